@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Numbers in text: instruments write a decimal point, the program writes a decimal comma,
+// and every reader takes either.
+class Numbers {
+public:
+    // Leading blanks skipped, an optional sign, digits with one decimal point or comma;
+    // stops at the first other character. No number reads as 0.
+    static double read(QStringView text);
+    // A number as read() takes it, with blanks around it and nothing else.
+    static bool isNumeric(QStringView text);
+    // The formats "0.0" (decimals 1) and "0.00" (decimals 2): halves rounded away from zero
+    // on the decimal value, decimal comma.
+    static QString format(double value, int decimals);
+    // Unformatted form: up to 15 significant digits, no trailing zeros, decimal comma.
+    static QString shortest(double value);
+    // Whole number from a double, halves to the even neighbour.
+    static qint64 roundEven(double value);
+};

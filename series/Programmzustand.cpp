@@ -1,0 +1,52 @@
+#include "Programmzustand.h"
+
+Programmzustand::Programmzustand() = default;
+
+void Programmzustand::Einheit_erkennen()
+{
+    struct Token {
+        const char16_t *token;
+        const char16_t *unit;
+    };
+    static constexpr Token kTokens[] = {
+        {u"µm", u"µm"},     {u"ym", u"µm"},     {u"mils", u"mils"}, {u"mm", u"mm"},
+        {u"MM", u"mm"},     {u"A/cm", u"A/cm"}, {u"Oe", u"Oe(G)"},  {u"mT", u"mT"},
+        {u"kA/m", u"kA/m"}, {u"G", u"Oe(G)"},
+    };
+    for (const Token &t : kTokens) {
+        const qsizetype pos = Rohzeile.indexOf(QStringView(t.token));
+        if (pos >= 0) {
+            Einheit = QString::fromUtf16(t.unit);
+            // The column is one byte wide; a token further out than 255 saturates.
+            EinheitPos = static_cast<quint8>(qMin<qsizetype>(pos + 1, 255));
+            return;
+        }
+    }
+}
+
+void Programmzustand::Formular_Texteingabe()
+{
+    const QString crlf = QStringLiteral("\r\n");
+    Kopftext = QStringLiteral("Kunde  :") + txtEingabe1 + crlf + QStringLiteral("Titel  :") +
+               txtEingabe2 + crlf + QStringLiteral("Los-Nr.:") + txtEingabe3 + crlf +
+               QStringLiteral("Prüfer :") + txtEingabe4 + crlf + QStringLiteral("Datum  :") +
+               txtEingabe5 + crlf + QStringLiteral("Firma  :") + txtEingabe6 + crlf +
+               QStringLiteral("Min.Toleranz:") + txtTolmin + crlf +
+               QStringLiteral("Max.Toleranz:") + txtTolmax + crlf + crlf + crlf;
+}
+
+QString Programmzustand::substrateTag(const QString &rawLine)
+{
+    if (rawLine.contains(QStringLiteral("NFE")))
+        return QStringLiteral(" NFE");
+    if (rawLine.contains(QStringLiteral("FE")))
+        return QStringLiteral("  FE");
+    return QString();
+}
+
+QString Programmzustand::entryLine(int number, const QString &valueText, const QString &unit,
+                                   const QString &rawLine, const QString &toleranceMark)
+{
+    return QString::number(number) + QStringLiteral(": ") + valueText + QLatin1Char(' ') + unit +
+           substrateTag(rawLine) + toleranceMark;
+}

@@ -1,0 +1,8 @@
+#include "TestHome.h"
+
+#include "ProgramFolder.h"
+
+TestHome::TestHome()
+{
+    ProgramFolder::init(m_dir.path());
+}
