@@ -1,0 +1,658 @@
+#include "Messreihe.h"
+
+#include "Clipboard.h"
+#include "DiagrammZeichner.h"
+#include "DialogService.h"
+#include "MesDatei.h"
+#include "Numbers.h"
+#include "ProgramFolder.h"
+#include "Programmzustand.h"
+#include "Shell.h"
+#include "Warte.h"
+#include "Win1252.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kFilter = QStringLiteral("Messdatenfiles (*.mes)");
+
+bool hatEinheit(const QString &entry)
+{
+    static const QString units[] = {QStringLiteral("µm"),    QStringLiteral("mils"),
+                                    QStringLiteral("mm"),    QStringLiteral("A/cm"),
+                                    QStringLiteral("Oe(G)"), QStringLiteral("mT"),
+                                    QStringLiteral("kA/m")};
+    for (const QString &u : units)
+        if (entry.contains(u))
+            return true;
+    return false;
+}
+
+// The leading number as instruments write it, with a decimal point.
+double leadingPointNumber(const QString &text)
+{
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    return Numbers::read(comma < 0 ? QStringView(text) : QStringView(text).left(comma));
+}
+
+// Rule F: one decimal from 100 on, else two; at most 8 characters.
+QString formatF(double x)
+{
+    return Numbers::format(x, x >= 100 ? 1 : 2).left(8);
+}
+
+// "12.5" -> "12,5", "1.234" -> "1,23".
+QString pointToComma(const QString &text)
+{
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return text;
+    return text.left(dot) + QLatin1Char(',') + text.mid(dot + 1, 2);
+}
+
+DialogService::FileRequest mesRequest(const QString &title)
+{
+    DialogService::FileRequest req;
+    req.title = title;
+    const QString folder = ProgramFolder::file(QStringLiteral("mes"));
+    QDir().mkpath(folder);
+    req.directory = folder;
+    req.filter = kFilter;
+    req.defaultSuffix = QStringLiteral("mes");
+    return req;
+}
+} // namespace
+
+Messreihe::Messreihe(Programmzustand &zustand, Shell &shell, DialogService &dialoge,
+                     Clipboard &clipboard, DiagrammZeichner *zeichner, QObject *parent)
+    : QObject(parent), m_z(zustand), m_shell(shell), m_dialoge(dialoge), m_clipboard(clipboard),
+      m_zeichner(zeichner)
+{
+}
+
+// ---- line parser ----
+
+void Messreihe::Zeile_auswerten()
+{
+    bool numbered = false;
+    if (m_z.Rohzeile.contains(QString::number(m_z.MessNr + 1) + QLatin1Char(':'))) {
+        ++m_z.MessNr;
+        numbered = true;
+    }
+    m_z.Einheit_erkennen();
+    m_lastRefused = false;
+    Messwert_lesen();
+    if (m_lastRefused && numbered)
+        --m_z.MessNr;
+    if (!m_z.MesswertText.isEmpty() && numbered)
+        m_z.ListenEintrag = Programmzustand::entryLine(m_z.MessNr, m_z.MesswertText, m_z.Einheit,
+                                                       m_z.Rohzeile, m_z.Toleranzmarke);
+    m_z.Rohzeile.clear();
+}
+
+void Messreihe::Messwert_lesen()
+{
+    Programmzustand &z = m_z;
+    z.MesswertText.clear();
+
+    if (z.Rohzeile.contains(QLatin1String("Date :"))) {
+        z.txtEingabe5 = z.Rohzeile.mid(8, 12).trimmed();
+        z.Formular_Texteingabe();
+    }
+    const auto tolerance = [&z](QString &field) {
+        const double v = leadingPointNumber(z.Rohzeile.mid(8, 20));
+        field = Numbers::shortest(v);
+        if (field == QLatin1String("0"))
+            field.clear();
+        z.Formular_Texteingabe();
+    };
+    if (z.Rohzeile.contains(QLatin1String("Low  :")))
+        tolerance(z.txtTolmin);
+    if (z.Rohzeile.contains(QLatin1String("High :")))
+        tolerance(z.txtTolmax);
+
+    if (z.Rohzeile.contains(QLatin1String("HOLVAN-SENSIQ")))
+        z.EinheitPos = 0;
+
+    if (!z.Rohzeile.contains(QString::number(z.MessNr) + QLatin1Char(':')) || z.EinheitPos <= 5)
+        return;
+
+    const qsizetype colon = z.Rohzeile.indexOf(QLatin1Char(':'));
+    z.MesswertText = z.Rohzeile.mid(colon + 1, 20);
+    if (z.MesswertText == QLatin1String("0"))
+        z.MesswertText.clear();
+
+    const QString &unit = z.Einheit;
+    const bool thickness =
+        unit == QLatin1String("mm") || unit == QLatin1String("µm") || unit == QLatin1String("mils");
+    if (thickness && z.MesswertText.contains(QLatin1Char('-')))
+        z.MesswertText = QStringLiteral("0.0");
+
+    z.MesswertText = Numbers::shortest(std::fabs(Numbers::read(z.MesswertText)));
+    if (z.MesswertText == QLatin1String("0"))
+        z.MesswertText = QStringLiteral("0.0");
+
+    double v = Numbers::read(z.MesswertText);
+    if (unit == QLatin1String("mT") || unit == QLatin1String("kA/m")) {
+        if (v < 1000) {
+            z.MesswertText = Numbers::format(v, 2);
+            v = Numbers::read(z.MesswertText);
+            if (v >= 100 && v < 1000)
+                z.MesswertText = Numbers::format(v, 1);
+        }
+    } else if (thickness || unit == QLatin1String("A/cm")) {
+        if (v < 100)
+            z.MesswertText = Numbers::format(v, 1);
+    }
+
+    if (!z.EinheitMM && !z.MesswertText.isEmpty() && unit == QLatin1String("mm")) {
+        const double mm = Numbers::read(z.MesswertText);
+        if (Numbers::roundEven(mm) <= 660) {
+            z.MesswertText = Numbers::shortest(mm * 1000);
+            z.Einheit = QStringLiteral("µm");
+        }
+    }
+    if (z.Rohzeile.contains(QLatin1Char('K')))
+        z.MesswertText = Numbers::shortest(Numbers::read(z.MesswertText) * 1000);
+
+    z.lblmicron = z.Einheit;
+
+    if (z.MesswertText == QLatin1String("0"))
+        z.MesswertText = QStringLiteral("0.0");
+    z.MesswertZahl = Numbers::read(z.MesswertText);
+
+    if (z.StatAnzahl >= kMaxWerte) {
+        refuseBeyondLimit();
+        return;
+    }
+    ++z.StatAnzahl;
+
+    z.Toleranzmarke.clear();
+    if (Numbers::isNumeric(z.txtTolmin) && Numbers::read(z.txtTolmin) > z.MesswertZahl)
+        z.Toleranzmarke = QStringLiteral("     <");
+    if (Numbers::isNumeric(z.txtTolmax) && Numbers::read(z.txtTolmax) < z.MesswertZahl)
+        z.Toleranzmarke = QStringLiteral("     >");
+
+    Statistik_Text();
+    Linien_diagramm();
+}
+
+void Messreihe::refuseBeyondLimit()
+{
+    // A full series takes no further value: no entry, no statistics, no drawing.
+    m_z.MesswertText.clear();
+    m_lastRefused = true;
+    if (m_limitReached)
+        return;
+    m_limitReached = true;
+    m_dialoge.message(QStringLiteral("Die Messreihe kann höchstens %1 Messwerte aufnehmen. "
+                                     "Es wurden nur die ersten %1 Messwerte übernommen.")
+                          .arg(kMaxWerte),
+                      QString(), DialogService::Icon::Exclamation, DialogService::Buttons::Ok);
+}
+
+// ---- evaluation ----
+
+void Messreihe::Auswerten()
+{
+    m_shell.Close_Form();
+    m_shell.MenueGesperrt();
+    stat1_Delete();
+    stat1_Write();
+    if (m_zeichner)
+        m_zeichner->Zeichne_Toleranz();
+    if (m_z.txtEingabe5.isEmpty()) {
+        m_z.txtEingabe5 = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    }
+    aktualisiereAnzeigen();
+
+    const bool twoValues = m_z.stat1Mess.size() > 1 && !m_z.stat1Mess.at(1).isEmpty();
+    if (m_z.OnlineAktiv) {
+        m_shell.Open_Form();
+    } else {
+        if (!twoValues)
+            m_dialoge.message(QStringLiteral("Die Einlesedaten sind ungültig!"),
+                              QStringLiteral("Daten-Konvertierungsfehler!"),
+                              DialogService::Icon::Exclamation, DialogService::Buttons::Ok);
+        if (twoValues)
+            m_shell.Open_Form();
+        else
+            m_shell.Close_Form();
+    }
+    m_shell.MenueFrei();
+    m_shell.yield();
+}
+
+void Messreihe::stat1_Delete()
+{
+    m_z.stat1Mess.clear();
+}
+
+void Messreihe::stat1_Write()
+{
+    Programmzustand &z = m_z;
+    z.ListenPos = 0;
+
+    // The series text goes through the temporary file as the program always did; when the
+    // program folder cannot be written, the text is read from memory so nothing is lost.
+    const QString text = z.Datenpuffer + kCrLf;
+    z.Datenpuffer.clear();
+    QString gelesen;
+    QFile dummy(ProgramFolder::file(QStringLiteral("dummy.mes")));
+    const QByteArray bytes = Win1252::encode(text);
+    if (dummy.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+        dummy.write(bytes) == bytes.size()) {
+        dummy.close();
+        if (dummy.open(QIODevice::ReadOnly))
+            gelesen = Win1252::decode(dummy.readAll());
+        else
+            gelesen = text;
+    } else {
+        gelesen = text;
+    }
+    dummy.close();
+
+    QString eintraege;
+    const QStringList lines = Win1252::splitLines(gelesen);
+    for (const QString &line : lines) {
+        z.Rohzeile = line + QLatin1Char(' ');
+        z.ListenEintrag.clear();
+        Zeile_auswerten();
+        if (!z.ListenEintrag.isEmpty()) {
+            setListEntry(z.ListenPos, z.ListenEintrag);
+            ++z.ListenPos;
+            eintraege += z.ListenEintrag + kCrLf;
+        }
+    }
+
+    m_clipboard.clear();
+    m_clipboard.setText(z.Kopftext + kCrLf + kCrLf + z.zeige_stat + kCrLf + eintraege + kCrLf +
+                        kCrLf);
+    z.Datenpuffer.clear();
+}
+
+QString Messreihe::berichtText() const
+{
+    QString eintraege;
+    for (const QString &e : m_z.stat1Mess) {
+        if (e.isEmpty())
+            break;
+        eintraege += e + kCrLf;
+    }
+    return m_z.Kopftext + kCrLf + kCrLf + m_z.zeige_stat + kCrLf + eintraege + kCrLf + kCrLf;
+}
+
+void Messreihe::setListEntry(int index, const QString &entry)
+{
+    if (index < 0)
+        return;
+    while (m_z.stat1Mess.size() < index)
+        m_z.stat1Mess.append(QString());
+    if (index < m_z.stat1Mess.size())
+        m_z.stat1Mess[index] = entry;
+    else
+        m_z.stat1Mess.append(entry);
+}
+
+void Messreihe::Reset_Statistic()
+{
+    Programmzustand &z = m_z;
+    stat1_Delete();
+    resetDiagramState();
+    if (m_zeichner)
+        m_zeichner->Reset_Diagramm();
+    z.zeige_stat.clear();
+    z.MessNr = 0;
+    z.StatQuadratsumme = 0;
+    z.StatSumme = 0;
+    z.StatMin = 65000;
+    z.StatMax = 0;
+    z.StatMittel = 0;
+    z.StatStdAbw = 0;
+    z.StatAnzahl = 0;
+    z.EinheitPos = 0;
+    z.ListenPos = 0;
+    // Texts of an earlier series must not show in the next one.
+    z.MinText.clear();
+    z.MaxText.clear();
+    z.MittelText.clear();
+    z.StdAbwText.clear();
+    m_limitReached = false;
+    Q_EMIT listChanged();
+    Q_EMIT statisticsChanged();
+}
+
+void Messreihe::resetDiagramState()
+{
+    m_z.DiagrammMin = 60000;
+    m_z.DiagrammAnzahl = 0;
+    m_z.DiagrammMax = 0;
+    m_z.DiagrammWerte.fill(0);
+}
+
+void Messreihe::Statistik_Text()
+{
+    Programmzustand &z = m_z;
+    const double x = z.MesswertZahl;
+    const int n = z.StatAnzahl;
+    z.zeige_stat.clear();
+    z.StatSumme += x;
+    z.StatQuadratsumme += x * x;
+    if (x < z.StatMin) {
+        z.StatMin = x;
+        z.MinText = formatF(x);
+    }
+    if (x > z.StatMax) {
+        z.StatMax = x;
+        z.MaxText = formatF(x);
+    }
+    if (n < 2)
+        return;
+    z.StatMittel = z.StatSumme / n;
+    z.MittelText = formatF(z.StatMittel);
+    double var = (z.StatQuadratsumme - z.StatSumme * z.StatSumme / n) / (n - 1);
+    if (var < 0)
+        var = 0;
+    z.StatStdAbw = std::sqrt(var);
+    if (z.StatStdAbw > 100)
+        z.StdAbwText = Numbers::format(std::trunc(z.StatStdAbw), 1);
+    else
+        z.StdAbwText = Numbers::format(z.StatStdAbw, 2).left(8);
+
+    const QString unit = QLatin1Char(' ') + z.Einheit + kCrLf;
+    QString &t = z.zeige_stat;
+    t.reserve(160);
+    t += QStringLiteral("No:        ") + QString::number(n) + kCrLf;
+    t += QStringLiteral("Min:       ") + z.MinText + unit;
+    t += QStringLiteral("Max:      ") + z.MaxText + unit;
+    t += QStringLiteral("Mean:    ") + z.MittelText + unit;
+    t += QStringLiteral("Std.Dev:") + z.StdAbwText + unit;
+    if (Numbers::isNumeric(z.txtTolmin))
+        t += QStringLiteral("Tol.<:  ") + z.txtTolmin + unit;
+    if (Numbers::isNumeric(z.txtTolmax))
+        t += QStringLiteral("Tol.>:  ") + z.txtTolmax + unit;
+}
+
+void Messreihe::Berechne_MinMax()
+{
+    Programmzustand &z = m_z;
+    const double w = z.DiagrammWert;
+    if (z.DiagrammNr > z.DiagrammAnzahl)
+        z.DiagrammAnzahl = z.DiagrammNr;
+    if (w < z.DiagrammMin) {
+        z.DiagrammMin = static_cast<qint32>(Numbers::roundEven(w));
+        if (z.DiagrammMin > 5)
+            z.DiagrammMin = static_cast<qint32>(Numbers::roundEven(w - 1));
+        if (z.DiagrammMin < 1)
+            z.DiagrammMin = 0;
+    }
+    if (w > z.DiagrammMax)
+        z.DiagrammMax = w < 1 ? 1 : static_cast<qint32>(Numbers::roundEven(w + 1));
+    if (z.DiagrammMax == z.DiagrammMin)
+        z.DiagrammMax += 1;
+    if (Numbers::isNumeric(z.txtTolmin)) {
+        const double tol = Numbers::read(z.txtTolmin);
+        if (tol < z.DiagrammMin)
+            z.DiagrammMin = static_cast<qint32>(Numbers::roundEven(tol - 2));
+    }
+    if (Numbers::isNumeric(z.txtTolmax)) {
+        const double tol = Numbers::read(z.txtTolmax);
+        if (tol > z.DiagrammMax)
+            z.DiagrammMax = static_cast<qint32>(Numbers::roundEven(tol + 2));
+    }
+}
+
+void Messreihe::Linien_diagramm()
+{
+    m_z.DiagrammNr = m_z.StatAnzahl;
+    m_z.DiagrammWert = m_z.MesswertZahl;
+    Berechne_MinMax();
+    if (m_zeichner)
+        m_zeichner->Zeichne_Linie();
+    if (m_z.DiagrammNr >= 0 && m_z.DiagrammNr < static_cast<qint32>(m_z.DiagrammWerte.size()))
+        m_z.DiagrammWerte[static_cast<size_t>(m_z.DiagrammNr)] = m_z.DiagrammWert;
+}
+
+// ---- value list ----
+
+void Messreihe::stat1_Refresh()
+{
+    Programmzustand &z = m_z;
+    z.Datenpuffer.clear();
+    z.ListenPos = 0;
+    z.MessNr = 1;
+    while (z.ListenPos < z.stat1Mess.size()) {
+        const QString &entry = z.stat1Mess.at(z.ListenPos);
+        if (entry.isEmpty())
+            break;
+        if (hatEinheit(entry)) {
+            const qsizetype colon = entry.indexOf(QLatin1Char(':'));
+            z.Datenpuffer +=
+                QString::number(z.MessNr) + entry.mid(qMax<qsizetype>(colon, 0), 20) + kCrLf;
+            ++z.MessNr;
+        }
+        ++z.ListenPos;
+    }
+}
+
+void Messreihe::mnuCopy_Click(int selected)
+{
+    setInsertEnabled(true);
+    m_z.KopieWert =
+        selected >= 0 && selected < m_z.stat1Mess.size() ? m_z.stat1Mess.at(selected) : QString();
+    m_dialoge.message(QStringLiteral("Messwert wurde kopiert !"), QStringLiteral("KOPIEREN"),
+                      DialogService::Icon::None, DialogService::Buttons::Ok);
+    m_z.Ungespeichert = true;
+}
+
+void Messreihe::mnuDelete_Click(int selected)
+{
+    // Without a selected entry there is nothing to delete and nothing to ask.
+    if (selected < 0 || selected >= m_z.stat1Mess.size())
+        return;
+    if (m_dialoge.message(QStringLiteral("Möchten Sie diesen Messwert wirklich löschen?"),
+                          QStringLiteral("LÖSCHEN"), DialogService::Icon::Question,
+                          DialogService::Buttons::YesNo) != DialogService::Answer::Yes)
+        return;
+    setInsertEnabled(true);
+    m_z.OnlineAktiv = false;
+    m_z.KopieWert = m_z.stat1Mess.at(selected);
+    m_z.stat1Mess[selected] = QStringLiteral("DEL");
+    Q_EMIT listChanged();
+    Warte(500);
+    stat1_Refresh();
+    Reset_Statistic();
+    Auswerten();
+    m_z.Ungespeichert = true;
+}
+
+void Messreihe::mnuInsert_Click()
+{
+    m_z.OnlineAktiv = false;
+    m_z.stat1Mess.append(m_z.KopieWert);
+    stat1_Refresh();
+    Reset_Statistic();
+    Auswerten();
+    m_z.Ungespeichert = true;
+}
+
+bool Messreihe::beforeCloseValueList()
+{
+    if (m_z.Ungespeichert) {
+        if (m_dialoge.message(QStringLiteral("Möchten Sie Ihre Messwerte speichern ?"),
+                              QStringLiteral("SPEICHERN"), DialogService::Icon::Question,
+                              DialogService::Buttons::YesNo) == DialogService::Answer::Yes) {
+            mnuSpeichern_Click();
+            if (m_saveFailed)
+                return false;
+        }
+    }
+    // Unloading the windows discards the list and the statistics text.
+    m_z.stat1Mess.clear();
+    m_z.zeige_stat.clear();
+    m_z.stat1MessToolTip.clear();
+    m_z.zeige_statToolTip.clear();
+    setInsertEnabled(false);
+    aktualisiereAnzeigen();
+    return true;
+}
+
+void Messreihe::setInsertEnabled(bool enabled)
+{
+    if (m_insertEnabled == enabled)
+        return;
+    m_insertEnabled = enabled;
+    Q_EMIT insertEnabledChanged(enabled);
+}
+
+void Messreihe::aktualisiereAnzeigen()
+{
+    Q_EMIT listChanged();
+    Q_EMIT statisticsChanged();
+    Q_EMIT headerChanged();
+}
+
+// ---- header dialog ----
+
+void Messreihe::cmdOK_Click()
+{
+    Programmzustand &z = m_z;
+    if (!z.txtEingabe1.isEmpty())
+        z.LoginSucceeded = true;
+    if (z.LoginSucceeded)
+        z.Formular_Texteingabe();
+    if (!z.stat1Mess.isEmpty() && !z.stat1Mess.first().isEmpty()) {
+        z.txtTolmin = pointToComma(z.txtTolmin);
+        z.txtTolmax = pointToComma(z.txtTolmax);
+        z.OnlineAktiv = false;
+        stat1_Refresh();
+        Reset_Statistic();
+        Auswerten();
+        z.Ungespeichert = true;
+    }
+    Q_EMIT headerChanged();
+}
+
+void Messreihe::cmdCancel_Click()
+{
+    m_z.LoginSucceeded = false;
+}
+
+// ---- files ----
+
+void Messreihe::mnuOpen_Click()
+{
+    Programmzustand &z = m_z;
+    m_shell.Close_Form();
+    m_shell.MenueGesperrt();
+    Reset_Statistic();
+    z.Kopftext.clear();
+    z.Rohzeile.clear();
+    z.Datenpuffer.clear();
+    z.EinheitMM = false;
+
+    const QString path = m_dialoge.openFile(mesRequest(QStringLiteral("Öffnen")));
+    if (path.isEmpty()) {
+        m_shell.MenueFrei();
+        return;
+    }
+    oeffnen(path);
+    m_shell.MenueFrei();
+}
+
+bool Messreihe::oeffnen(const QString &path)
+{
+    Programmzustand &z = m_z;
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+        m_dialoge.message(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden.")
+                              .arg(QDir::toNativeSeparators(path)),
+                          QString(), DialogService::Icon::Exclamation, DialogService::Buttons::Ok);
+        return false;
+    }
+    z.Kopftext.clear();
+    z.Rohzeile.clear();
+    z.Datenpuffer.clear();
+    z.EinheitMM = false;
+    z.txtEingabe1.clear();
+    z.txtEingabe2.clear();
+    z.txtEingabe3.clear();
+    z.txtEingabe4.clear();
+    z.txtEingabe5.clear();
+    z.txtEingabe6.clear();
+    z.txtTolmin.clear();
+    z.txtTolmax.clear();
+
+    const MesDatei::Inhalt in = MesDatei::lesen(&file);
+    file.close();
+    z.EinheitMM = in.einheitMM;
+    z.Kopftext = in.kopftext;
+    z.txtEingabe1 = in.felder[0];
+    z.txtEingabe2 = in.felder[1];
+    z.txtEingabe3 = in.felder[2];
+    z.txtEingabe4 = in.felder[3];
+    z.txtEingabe5 = in.felder[4];
+    z.txtEingabe6 = in.felder[5];
+    z.txtTolmin = in.tolmin;
+    z.txtTolmax = in.tolmax;
+    z.Datenpuffer = in.datenpuffer;
+
+    Auswerten();
+    const QString full = QFileInfo(path).absoluteFilePath();
+    z.stat1MessToolTip = full;
+    z.zeige_statToolTip = full;
+    aktualisiereAnzeigen();
+    m_shell.yield();
+    return true;
+}
+
+bool Messreihe::mnuSpeichern_Click()
+{
+    m_saveFailed = false;
+    m_shell.MenueGesperrt();
+    stat1_Refresh();
+    const QString path = m_dialoge.saveFile(mesRequest(QStringLiteral("Speichern unter")));
+    if (path.isEmpty()) {
+        m_z.Datenpuffer.clear();
+        m_shell.MenueFrei();
+        return false;
+    }
+    if (!speichern(path)) {
+        m_saveFailed = true;
+        m_z.Datenpuffer.clear();
+        m_shell.MenueFrei();
+        return false;
+    }
+    m_shell.MenueFrei();
+    return true;
+}
+
+bool Messreihe::speichern(const QString &path)
+{
+    Programmzustand &z = m_z;
+    // The old file is replaced only once the new one is complete.
+    QSaveFile file(path);
+    bool ok = !QFileInfo(path).isDir() && file.open(QIODevice::WriteOnly) &&
+              MesDatei::schreiben(&file, z.EinheitMM, z.Kopftext, z.Datenpuffer);
+    m_clipboard.clear();
+    ok = ok && file.commit();
+    if (!ok) {
+        file.cancelWriting();
+        m_dialoge.message(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden. "
+                                         "Die Messwerte sind nicht gesichert.")
+                              .arg(QDir::toNativeSeparators(path)),
+                          QString(), DialogService::Icon::Exclamation, DialogService::Buttons::Ok);
+        return false;
+    }
+    Reset_Statistic();
+    Auswerten();
+    z.Ungespeichert = false;
+    return true;
+}

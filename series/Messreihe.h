@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class Programmzustand;
+class Shell;
+class DialogService;
+class Clipboard;
+class DiagrammZeichner;
+
+// The operations on the one measurement series: the line parser, the evaluation with its
+// running statistics, the value list commands, the header dialog's buttons and the .mes
+// file commands. Works on the program-wide state only; windows, message boxes, clipboard
+// and diagrams are reached through their interfaces, so all of it runs headless.
+class Messreihe : public QObject {
+    Q_OBJECT
+public:
+    // A series holds at most this many values; DiagrammWerte ends at this index.
+    static constexpr int kMaxWerte = 10000;
+
+    // zeichner may be null: nothing is drawn then.
+    Messreihe(Programmzustand &zustand, Shell &shell, DialogService &dialoge, Clipboard &clipboard,
+              DiagrammZeichner *zeichner, QObject *parent = nullptr);
+
+    Programmzustand &zustand() { return m_z; }
+    void setZeichner(DiagrammZeichner *zeichner) { m_zeichner = zeichner; }
+
+    // Line parser: parses Rohzeile; ListenEintrag holds the entry line of a value line.
+    void Zeile_auswerten();
+    void Messwert_lesen();
+
+    // Evaluation.
+    void Auswerten();
+    void stat1_Delete();
+    void stat1_Write();
+    void Reset_Statistic();
+    void Statistik_Text();
+    void Berechne_MinMax();
+    void Linien_diagramm();
+    // The text the evaluation puts on the clipboard.
+    QString berichtText() const;
+
+    // Value list.
+    void stat1_Refresh();
+    void mnuCopy_Click(int selected);
+    void mnuDelete_Click(int selected);
+    void mnuInsert_Click();
+    bool insertEnabled() const { return m_insertEnabled; }
+    // The value list closes (the user closed a child window or the program ends): asks the
+    // save question for an unsaved series, then discards the list and the statistics text
+    // as unloading the windows does. False when the user wanted to save and saving failed;
+    // the series is then kept and the windows should stay open.
+    bool beforeCloseValueList();
+
+    // Header dialog buttons; the dialog hides itself.
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+    // .mes files.
+    void mnuOpen_Click();
+    // False when the dialog was cancelled or the file could not be written.
+    bool mnuSpeichern_Click();
+    // Opens a file as "&Öffnen" does after its dialog. False (with a message) when the file
+    // cannot be read.
+    bool oeffnen(const QString &path);
+
+    // Others that change the list or the statistics text directly (the online runs) call
+    // this so the windows follow.
+    void aktualisiereAnzeigen();
+
+Q_SIGNALS:
+    void listChanged();
+    void statisticsChanged();
+    void headerChanged();
+    void insertEnabledChanged(bool enabled);
+
+private:
+    void setInsertEnabled(bool enabled);
+    void setListEntry(int index, const QString &entry);
+    void resetDiagramState();
+    void refuseBeyondLimit();
+    bool speichern(const QString &path);
+
+    Programmzustand &m_z;
+    Shell &m_shell;
+    DialogService &m_dialoge;
+    Clipboard &m_clipboard;
+    DiagrammZeichner *m_zeichner;
+
+    bool m_insertEnabled = false;
+    // Set once the series holds the most values it can; further values are refused and
+    // the user is told once, until the next reset.
+    bool m_limitReached = false;
+    bool m_lastRefused = false;
+    bool m_saveFailed = false;
+};

@@ -1,0 +1,143 @@
+#include "Texteingabe1Dialog.h"
+
+#include "Messreihe.h"
+#include "Programmzustand.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QValidator>
+
+namespace {
+// The length limit holds for typing only: text the program sets may be longer, and the
+// user can still shorten it.
+class TippLimit : public QValidator {
+public:
+    TippLimit(int limit, QLineEdit *edit) : QValidator(edit), m_limit(limit), m_edit(edit) {}
+    State validate(QString &input, int &) const override
+    {
+        if (input.size() > m_limit && input.size() > m_edit->text().size())
+            return Invalid;
+        return Acceptable;
+    }
+
+private:
+    int m_limit;
+    QLineEdit *m_edit;
+};
+
+// Design positions are in twips; 15 twips make one pixel at 96 dpi.
+QRect twips(int left, int top, int width, int height)
+{
+    return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+} // namespace
+
+Texteingabe1Dialog::Texteingabe1Dialog(Messreihe &reihe, QWidget *parent)
+    : QDialog(parent), m_reihe(reihe)
+{
+    setObjectName(QStringLiteral("frmTexteingabe1"));
+    setWindowTitle(QStringLiteral("Daten-Formularfeld"));
+    setModal(false);
+    setFixedSize(twips(0, 0, 3960, 4860).size());
+
+    Programmzustand &z = reihe.zustand();
+    QString *const felder[6] = {&z.txtEingabe1, &z.txtEingabe2, &z.txtEingabe3,
+                                &z.txtEingabe4, &z.txtEingabe5, &z.txtEingabe6};
+    static const char16_t *const captions[6] = {u"Kunde  :", u"Titel  :", u"Los-Nr.:",
+                                                u"Prüfer :", u"Datum  :", u"Firma  :"};
+    static const int labelLeft[6] = {120, 108, 120, 120, 120, 120};
+    static const int labelTop[6] = {240, 600, 1080, 1560, 2040, 2520};
+    static const int editTop[6] = {120, 525, 960, 1440, 1920, 2400};
+
+    const auto label = [this](const QString &name, const QString &text, QRect r) {
+        auto *l = new QLabel(text, this);
+        l->setObjectName(name);
+        l->setGeometry(r);
+        return l;
+    };
+    const auto edit = [this](const QString &name, int maxLength, QRect r, QString *target) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(name);
+        e->setValidator(new TippLimit(maxLength, e));
+        e->setGeometry(r);
+        connect(e, &QLineEdit::textEdited, this, [target](const QString &t) { *target = t; });
+        return e;
+    };
+
+    for (int i = 0; i < 6; ++i) {
+        label(QStringLiteral("lblÜberschrift%1").arg(i + 1), QString::fromUtf16(captions[i]),
+              twips(labelLeft[i], labelTop[i], 1080, 276));
+        m_eingabe[i] = edit(QStringLiteral("txtEingabe%1").arg(i + 1), 20,
+                            twips(1320, editTop[i], 2325, 345), felder[i]);
+    }
+    label(QStringLiteral("lblTolmin1"), QStringLiteral("Min.Toleranz:"),
+          twips(120, 3240, 1080, 276));
+    m_tolmin = edit(QStringLiteral("txtTolmin"), 4, twips(1320, 3120, 492, 345), &z.txtTolmin);
+    m_micron[1] = label(QStringLiteral("lblmicron1_1"), z.lblmicron, twips(1920, 3240, 1920, 276));
+    label(QStringLiteral("lblTolmax1"), QStringLiteral("Max.Toleranz:"),
+          twips(120, 3600, 1080, 276));
+    m_tolmax = edit(QStringLiteral("txtTolmax"), 4, twips(1320, 3480, 492, 345), &z.txtTolmax);
+    m_micron[0] = label(QStringLiteral("lblmicron1_0"), z.lblmicron, twips(1920, 3600, 1800, 276));
+
+    m_ok = new QPushButton(QStringLiteral("&OK"), this);
+    m_ok->setObjectName(QStringLiteral("cmdOK"));
+    m_ok->setGeometry(twips(240, 4200, 1140, 390));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(QStringLiteral("&Abbrechen"), this);
+    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_cancel->setGeometry(twips(2520, 4200, 1140, 390));
+    m_cancel->setAutoDefault(false);
+    connect(m_ok, &QPushButton::clicked, this, &Texteingabe1Dialog::cmdOK_Click);
+    connect(m_cancel, &QPushButton::clicked, this, &Texteingabe1Dialog::cmdCancel_Click);
+
+    QWidget *order[10] = {m_eingabe[0], m_eingabe[1], m_eingabe[2], m_eingabe[3], m_eingabe[4],
+                          m_eingabe[5], m_tolmin,     m_tolmax,     m_ok,         m_cancel};
+    for (int i = 0; i + 1 < 10; ++i)
+        setTabOrder(order[i], order[i + 1]);
+
+    connect(&reihe, &Messreihe::headerChanged, this, &Texteingabe1Dialog::ausZustandLaden);
+    ausZustandLaden();
+}
+
+void Texteingabe1Dialog::ausZustandLaden()
+{
+    const Programmzustand &z = m_reihe.zustand();
+    const QString *const felder[6] = {&z.txtEingabe1, &z.txtEingabe2, &z.txtEingabe3,
+                                      &z.txtEingabe4, &z.txtEingabe5, &z.txtEingabe6};
+    const auto set = [](QLineEdit *e, const QString &text) {
+        // Text set by the program is taken as it comes, beyond the typing limit too.
+        if (e->text() != text)
+            e->setText(text);
+    };
+    for (int i = 0; i < 6; ++i)
+        set(m_eingabe[i], *felder[i]);
+    set(m_tolmin, z.txtTolmin);
+    set(m_tolmax, z.txtTolmax);
+    m_micron[0]->setText(z.lblmicron);
+    m_micron[1]->setText(z.lblmicron);
+}
+
+void Texteingabe1Dialog::showEvent(QShowEvent *event)
+{
+    ausZustandLaden();
+    QDialog::showEvent(event);
+}
+
+void Texteingabe1Dialog::cmdOK_Click()
+{
+    hide();
+    m_reihe.cmdOK_Click();
+    ausZustandLaden();
+}
+
+void Texteingabe1Dialog::cmdCancel_Click()
+{
+    m_reihe.cmdCancel_Click();
+    hide();
+}
+
+void Texteingabe1Dialog::reject()
+{
+    cmdCancel_Click();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+
+class Messreihe;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The report header and tolerance dialog "Daten-Formularfeld". Modeless; it stays loaded
+// for the whole run. What the user types goes straight into the program state.
+class Texteingabe1Dialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit Texteingabe1Dialog(Messreihe &reihe, QWidget *parent = nullptr);
+
+    QLineEdit *feld(int i) const { return m_eingabe[i]; } // 0..5: txtEingabe1..6
+    QLineEdit *tolmin() const { return m_tolmin; }
+    QLineEdit *tolmax() const { return m_tolmax; }
+    QPushButton *okButton() const { return m_ok; }
+    QPushButton *cancelButton() const { return m_cancel; }
+
+public Q_SLOTS:
+    // Shows the fields and unit labels as the program state holds them.
+    void ausZustandLaden();
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+    Messreihe &m_reihe;
+    QLineEdit *m_eingabe[6];
+    QLineEdit *m_tolmin;
+    QLineEdit *m_tolmax;
+    QLabel *m_micron[2];
+    QPushButton *m_ok;
+    QPushButton *m_cancel;
+};
