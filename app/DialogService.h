@@ -15,9 +15,9 @@ public:
 
     struct FileRequest {
         QString title;
-        QString directory;    // initial folder
-        QString fileName;     // proposed name
-        QString filter;       // Qt name filter, e.g. "Messdatenfiles (*.mes)"
+        QString directory; // initial folder
+        QString fileName;  // proposed name
+        QString filter;    // Qt name filter, e.g. "Messdatenfiles (*.mes)"
         QString defaultSuffix;
         bool confirmOverwrite = true; // save dialogs only
     };

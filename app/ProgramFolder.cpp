@@ -38,8 +38,8 @@ QString ProgramFolder::file(const QString &name)
 
 QString ProgramFolder::dataPath()
 {
-    const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                        : QDir::currentPath();
+    const QString appDir =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     const QString installed = QDir(appDir).absoluteFilePath(QStringLiteral("../share/quira8"));
     if (QDir(installed).exists())
         return QDir(installed).absolutePath();

@@ -18,11 +18,14 @@ void tst_Win1252::roundTrip_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
     QTest::newRow("micro") << QByteArray("12 \xb5m") << QString::fromUtf8("12 µm");
-    QTest::newRow("umlaut") << QByteArray("Pr\xfc" "fer") << QString::fromUtf8("Prüfer");
+    QTest::newRow("umlaut") << QByteArray("Pr\xfc"
+                                          "fer")
+                            << QString::fromUtf8("Prüfer");
     QTest::newRow("euro 0x80") << QByteArray("\x80") << QString::fromUtf8("€");
     QTest::newRow("quotes 0x93 0x94") << QByteArray("\x93x\x94") << QString::fromUtf8("“x”");
     QTest::newRow("undefined 0x81 kept") << QByteArray("\x81") << QString(QChar(0x81));
-    QTest::newRow("NUL kept") << QByteArray("a\0b", 3) << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
+    QTest::newRow("NUL kept") << QByteArray("a\0b", 3)
+                              << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
 }
 
 void tst_Win1252::roundTrip()

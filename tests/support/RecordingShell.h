@@ -12,10 +12,26 @@ public:
     bool formsOpen = false;
     bool locked = false;
 
-    void Open_Form() override { log << QStringLiteral("Open_Form"); formsOpen = true; }
-    void Close_Form() override { log << QStringLiteral("Close_Form"); formsOpen = false; }
-    void MenueGesperrt() override { log << QStringLiteral("MenueGesperrt"); locked = true; }
-    void MenueFrei() override { log << QStringLiteral("MenueFrei"); locked = false; }
+    void Open_Form() override
+    {
+        log << QStringLiteral("Open_Form");
+        formsOpen = true;
+    }
+    void Close_Form() override
+    {
+        log << QStringLiteral("Close_Form");
+        formsOpen = false;
+    }
+    void MenueGesperrt() override
+    {
+        log << QStringLiteral("MenueGesperrt");
+        locked = true;
+    }
+    void MenueFrei() override
+    {
+        log << QStringLiteral("MenueFrei");
+        locked = false;
+    }
     void UpdateMenu() override { log << QStringLiteral("UpdateMenu"); }
     void DisplayMessage(const QString &msg, bool) override { log << msg; }
     void yield() override { QCoreApplication::processEvents(); }

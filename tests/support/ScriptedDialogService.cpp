@@ -23,8 +23,8 @@ QString ScriptedDialogService::saveFile(const FileRequest &request)
 
 std::optional<quint32> ScriptedDialogService::chooseColor(quint32 initial)
 {
-    calls.append({QStringLiteral("color"), QString::number(initial, 16), {}, Icon::None,
-                  Buttons::Ok, {}});
+    calls.append(
+        {QStringLiteral("color"), QString::number(initial, 16), {}, Icon::None, Buttons::Ok, {}});
     return colors.isEmpty() ? std::nullopt : colors.dequeue();
 }
 

@@ -25,8 +25,7 @@ public:
     QQueue<std::optional<quint32>> colors;
     QQueue<bool> printers;
 
-    Answer message(const QString &text, const QString &title, Icon icon,
-                   Buttons buttons) override;
+    Answer message(const QString &text, const QString &title, Icon icon, Buttons buttons) override;
     QString openFile(const FileRequest &request) override;
     QString saveFile(const FileRequest &request) override;
     std::optional<quint32> chooseColor(quint32 initial) override;

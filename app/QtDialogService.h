@@ -1,0 +1,21 @@
+#pragma once
+
+#include "DialogService.h"
+
+class QWidget;
+
+// The dialog service on Qt's message boxes and common dialogs.
+class QtDialogService : public DialogService {
+public:
+    explicit QtDialogService(QWidget *parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget *parent) { m_parent = parent; }
+
+    Answer message(const QString &text, const QString &title, Icon icon, Buttons buttons) override;
+    QString openFile(const FileRequest &request) override;
+    QString saveFile(const FileRequest &request) override;
+    std::optional<quint32> chooseColor(quint32 initial) override;
+    bool choosePrinter(QPrinter &printer) override;
+
+private:
+    QWidget *m_parent;
+};

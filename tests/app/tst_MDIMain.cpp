@@ -1,0 +1,411 @@
+#include "ChildWindow.h"
+#include "MDIMain.h"
+#include "MenuTable.h"
+#include "Programmzustand.h"
+#include "Start1.h"
+#include "TestHome.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
+
+class tst_MDIMain : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void menuEntries_data();
+    void menuEntries();
+    void colorSubmenu();
+    void toolbars_data();
+    void toolbars();
+    void lockAndUnlock();
+    void dateiEntriesFollowActiveChild();
+    void farbauswahlFollowsChildren();
+    void layout();
+    void openAndSwitches();
+    void closingOneClosesAll();
+    void toolbarButtonRunsLocked();
+    void beginShowsStartWindow();
+
+private:
+    TestHome *m_home = nullptr;
+    Programmzustand *m_state = nullptr;
+    MDIMain *m_main = nullptr;
+};
+
+void tst_MDIMain::init()
+{
+    m_home = new TestHome;
+    m_state = new Programmzustand;
+    m_main = new MDIMain(*m_state);
+    m_main->setWorkAreaTwips(QRect(0, 0, 12388, 9070));
+    m_main->resize(1000, 700);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+}
+
+void tst_MDIMain::cleanup()
+{
+    delete m_main;
+    delete m_state;
+    delete m_home;
+}
+
+void tst_MDIMain::menuEntries_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<int>("helpTopic");
+    // A sample from every menu: top levels, submenus, shortcuts, trailing blanks, no topic.
+    QTest::newRow("Datei") << "mnuDatei"
+                           << ""
+                           << "&Datei"
+                           << "" << 1;
+    QTest::newRow("Öffnen") << "mnuOpen"
+                            << "mnuDatei"
+                            << "&Öffnen"
+                            << "Ctrl+O" << 13;
+    QTest::newRow("Speichern") << "mnuSpeichern"
+                               << "mnuDatei"
+                               << "&Speichern unter..."
+                               << "Ctrl+S" << 14;
+    QTest::newRow("BMP Linie") << "mnuFileSavePictureLine"
+                               << "mnuDatei"
+                               << "&Liniendiagramm als BMP speichern"
+                               << "" << 21;
+    QTest::newRow("Formular") << "mnuFormular"
+                              << "mnuDatei"
+                              << "&Formulareingabe"
+                              << "" << 15;
+    QTest::newRow("Drucken") << "mnuTrenn9"
+                             << "mnuDatei"
+                             << "&Drucken"
+                             << "" << 11;
+    QTest::newRow("Alles drucken") << "mnuFilePrintFullPage"
+                                   << "mnuTrenn9"
+                                   << "&Alles drucken  "
+                                   << "Ctrl+P" << 11;
+    QTest::newRow("Einzelwerte") << "mnuFilePrint"
+                                 << "mnuTrenn9"
+                                 << "&Einzelmesswerte + Statistik drucken"
+                                 << "Ctrl+E" << 11;
+    QTest::newRow("Linie drucken") << "mnuLinePrint"
+                                   << "mnuTrenn9"
+                                   << "&Liniendiagramm drucken"
+                                   << "Ctrl+L" << 11;
+    QTest::newRow("Balken drucken") << "mnuBarPrint"
+                                    << "mnuTrenn9"
+                                    << "&Balkendiagramm drucken"
+                                    << "Ctrl+B" << 11;
+    QTest::newRow("Word") << "mnuWord"
+                          << "mnuDatei"
+                          << "Messdaten+Statistik in Microsoft Word übernehmen"
+                          << "" << 27;
+    QTest::newRow("Beenden") << "mnuEnd"
+                             << "mnuDatei"
+                             << "&Beenden"
+                             << "" << 0;
+    QTest::newRow("Ansicht") << "mnuGraph"
+                             << ""
+                             << "&Ansicht"
+                             << "" << 2;
+    QTest::newRow("Balken") << "mnuBarSwitch"
+                            << "mnuGraph"
+                            << "&Balkendiagramm"
+                            << "" << 3;
+    QTest::newRow("Statistik") << "mnustatistic1"
+                               << "mnuGraph"
+                               << "&Statistik"
+                               << "" << 26;
+    QTest::newRow("Farbauswahl") << "mnuColor"
+                                 << "mnuGraph"
+                                 << "&Farbauswahl"
+                                 << "" << 12;
+    QTest::newRow("Schnittstelle") << "mnuInterface1"
+                                   << "mnuCom"
+                                   << "Schnittstelle wählen"
+                                   << "" << 25;
+    QTest::newRow("Transfer") << "mnuEinlese"
+                              << ""
+                              << "Daten-&Transfer von.."
+                              << "" << 1;
+    QTest::newRow("Schichtdicke") << "mnuTrenn4"
+                                  << "mnuEinlese"
+                                  << "&Schichtdickenmessgeräte"
+                                  << "" << 1;
+    QTest::newRow("ST blank") << "mnuZentraST"
+                              << "mnuTrenn4"
+                              << "&6 ZENTRA-GAUGE 2F / 2FN / 15 / 30 / 70F - ST "
+                              << "" << 7;
+    QTest::newRow("VRX blank") << "mnuVRX_2"
+                               << "mnuTrenn4"
+                               << "&7 VRX-ST II "
+                               << "" << 7;
+    QTest::newRow("FL-900") << "mnuFL900"
+                            << "mnuTrenn7"
+                            << "&3 Feldmesser FL-900"
+                            << "" << 31;
+    QTest::newRow("Online AG") << "mnuOnlineAG_Online"
+                               << "mnuOnline"
+                               << "ARDA-GAUGE FE-K / FN-K"
+                               << "" << 0;
+    QTest::newRow("Online FL900") << "mnuOnlineFL900"
+                                  << "mnuOnline"
+                                  << "FL-900 Feldmessgerät"
+                                  << "" << 23;
+    QTest::newRow("Cal mem") << "mnuCalMem"
+                             << "mnuZentraCH"
+                             << "&1 ZENTRA-GAUGE ST Kalibrierdaten speichern unter.. "
+                             << "" << 18;
+    QTest::newRow("Cal send") << "mnuCalTrans"
+                              << "mnuZentraCH"
+                              << "&2 Kalibrierdaten zum ZENTRA-GAUGE ST senden "
+                              << "" << 17;
+    QTest::newRow("Anleitung") << "mnuHelp1"
+                               << "mnuHelp"
+                               << "&Bedienungsanleitung"
+                               << "F1" << 1;
+    QTest::newRow("Info") << "mnuInfo"
+                          << "mnuHelp"
+                          << "&Info"
+                          << "" << 16;
+}
+
+void tst_MDIMain::menuEntries()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QString, caption);
+    QFETCH(QString, shortcut);
+    QFETCH(int, helpTopic);
+    QAction *act = m_main->action(name);
+    QVERIFY(act);
+    QCOMPARE(act->text(), caption);
+    QCOMPARE(act->shortcut(), QKeySequence(shortcut));
+    QCOMPARE(act->property("helpTopic").toInt(), helpTopic);
+    QVERIFY(act->isEnabled());
+    QVERIFY(!act->isChecked());
+    if (!parent.isEmpty())
+        QVERIFY(m_main->menu(parent)->actions().contains(act));
+}
+
+void tst_MDIMain::colorSubmenu()
+{
+    const QList<QAction *> acts = m_main->menu(QStringLiteral("mnuColor"))->actions();
+    QCOMPARE(acts.size(), 6);
+    QCOMPARE(acts.at(0)->text(), QStringLiteral("Hintergrundfarbe     Liniendiagramm"));
+    QCOMPARE(acts.at(4)->text(), QStringLiteral("Textfarbe                   Balkendiagramm"));
+    QCOMPARE(acts.at(5)->objectName(), QStringLiteral("mnuColorSub5"));
+    // Top-level order of the menu bar.
+    QStringList top;
+    for (const char *n :
+         {"mnuDatei", "mnuGraph", "mnuCom", "mnuEinlese", "mnuOnline", "mnuZentraCH", "mnuHelp"})
+        top << m_main->action(QString::fromLatin1(n))->text();
+    QCOMPARE(top, (QStringList{"&Datei", "&Ansicht", "&Schnittstelle", "Daten-&Transfer von..",
+                               "&Online-Messung", "&Kalibrierdaten-Transfer", "&Hilfe"}));
+}
+
+void tst_MDIMain::toolbars_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<QString>("runs");
+    QTest::newRow("1") << "Toolbar1_1"
+                       << "Messdaten-File öffnen"
+                       << "mnuOpen";
+    QTest::newRow("2") << "Toolbar1_2"
+                       << "Messdaten speichern"
+                       << "mnuSpeichern";
+    QTest::newRow("3") << "Toolbar1_3"
+                       << "Formular + Toleranz-Eingabe "
+                       << "mnuFormular";
+    QTest::newRow("4") << "Toolbar1_4"
+                       << "Alles Drucken"
+                       << "mnuFilePrintFullPage";
+    QTest::newRow("6") << "Toolbar1_6"
+                       << "Messdaten+Statistik in Word einfügen"
+                       << "mnuWord";
+    QTest::newRow("8") << "Toolbar1_8"
+                       << "Hilfe"
+                       << "mnuHelp1";
+    QTest::newRow("2.1") << "Toolbar2_1"
+                         << "ARDA-GAUGE Onlinemessung"
+                         << "mnuOnlineAG_Online";
+    QTest::newRow("2.2") << "Toolbar2_2"
+                         << "Nilo-Gauge FE/FE-L/FN Onlinemessung"
+                         << "mnuOnlineNiloFN";
+    QTest::newRow("2.3") << "Toolbar2_3"
+                         << "Zentra-Gauge -Prime-Master- Onlinemessung"
+                         << "mnuOnlineZG_Master";
+    QTest::newRow("2.4") << "Toolbar2_4"
+                         << "FL-900 Online Messung"
+                         << "mnuOnlineFL900";
+}
+
+void tst_MDIMain::toolbars()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, tip);
+    QFETCH(QString, runs);
+    QAction *act = m_main->action(button);
+    QVERIFY(act);
+    QCOMPARE(act->toolTip(), tip);
+    QString ran;
+    m_main->setHandler(runs, [&] { ran = runs; });
+    act->trigger();
+    QCOMPARE(ran, runs);
+    QCOMPARE(m_main->action(QStringLiteral("Toolbar2_2"))->text(),
+             QStringLiteral("NILO-GAUGE  Online"));
+}
+
+void tst_MDIMain::lockAndUnlock()
+{
+    m_main->MenueGesperrt();
+    m_main->MenueGesperrt(); // idempotent
+    for (const QString &n : MenuTable::lockedMenus())
+        QVERIFY2(!m_main->action(n)->isEnabled(), qPrintable(n));
+    QVERIFY(m_main->Toolbar1->isHidden());
+    QVERIFY(m_main->Toolbar2->isHidden());
+    QVERIFY(m_main->start1()->Picture3->isHidden());
+    m_main->MenueFrei();
+    for (const QString &n : MenuTable::lockedMenus())
+        QVERIFY2(m_main->action(n)->isEnabled(), qPrintable(n));
+    QVERIFY(!m_main->Toolbar1->isHidden());
+    QVERIFY(!m_main->Toolbar2->isHidden());
+}
+
+void tst_MDIMain::dateiEntriesFollowActiveChild()
+{
+    const QStringList dependent = {"mnuFileSavePictureLine", "mnuFileSavePictureBar", "mnuTrenn9",
+                                   "mnuFilePrintFullPage", "mnuWord"};
+    const QStringList always = {"mnuOpen", "mnuSpeichern", "mnuFormular", "mnuEnd"};
+    m_main->mnuDatei_Click();
+    for (const QString &n : dependent)
+        QVERIFY2(!m_main->action(n)->isEnabled(), qPrintable(n));
+    for (const QString &n : always)
+        QVERIFY2(m_main->action(n)->isEnabled(), qPrintable(n));
+
+    m_main->Open_Form();
+    m_main->mdiArea()->setActiveSubWindow(m_main->stat1);
+    m_main->mnuDatei_Click();
+    for (const QString &n : dependent)
+        QVERIFY2(m_main->action(n)->isEnabled(), qPrintable(n));
+}
+
+void tst_MDIMain::farbauswahlFollowsChildren()
+{
+    m_main->Open_Form();
+    m_main->mdiArea()->setActiveSubWindow(m_main->frmBar);
+    m_main->UpdateMenu();
+    QVERIFY(m_main->action(QStringLiteral("mnuColor"))->isEnabled());
+    m_main->frmBar->close();
+    QVERIFY(!m_main->action(QStringLiteral("mnuColor"))->isEnabled());
+}
+
+void tst_MDIMain::layout()
+{
+    m_main->Form_Resize();
+    QCOMPARE(int(m_state->NutzBreite), 12288);
+    QCOMPARE(int(m_state->NutzHoehe), 8000);
+    QCOMPARE(m_state->Skalierung, 1.0);
+    const QRect stat1 = m_main->placedTwips(QStringLiteral("stat1"));
+    QCOMPARE(stat1, QRect(10088, 0, qRound(12288 / 5.6), qRound(8000 / 1.3)));
+    QCOMPARE(m_main->placedTwips(QStringLiteral("statistic1")),
+             QRect(10088, qRound(8000 / 1.3), qRound(12288 / 5.6), qRound(8000 - 8000 / 1.3)));
+    QCOMPARE(m_main->placedTwips(QStringLiteral("frmLine")),
+             QRect(0, 0, qRound(12288 - 12288 / 5.6), 4000));
+    QCOMPARE(m_main->placedTwips(QStringLiteral("frmBar")),
+             QRect(0, 4000, qRound(12288 - 12288 / 5.6), 4000));
+    QCOMPARE(m_main->placedTwips(QStringLiteral("Online1")),
+             QRect(2048, qRound(8000 / 3.0), 5000, 3000));
+
+    // A narrow work area scales the value list's offset.
+    m_main->setWorkAreaTwips(QRect(0, 0, 6244, 9070));
+    m_main->Form_Resize();
+    QCOMPARE(m_state->Skalierung, 0.5);
+    QCOMPARE(m_main->placedTwips(QStringLiteral("stat1")).left(), 6144 - 1100);
+}
+
+void tst_MDIMain::openAndSwitches()
+{
+    const QStringList switches = {"mnuLineSwitch", "mnuBarSwitch", "mnustat1", "mnustatistic1"};
+    m_main->Open_Form();
+    for (auto *w : {m_main->stat1, m_main->statistic1, m_main->frmLine, m_main->frmBar})
+        QVERIFY(w->isVisible());
+    for (const QString &n : switches)
+        QVERIFY(m_main->action(n)->isChecked());
+
+    m_main->action(QStringLiteral("mnustatistic1"))->trigger();
+    QVERIFY(!m_main->statistic1->isVisible());
+    QVERIFY(!m_main->action(QStringLiteral("mnustatistic1"))->isChecked());
+    QVERIFY(m_main->stat1->isVisible() && m_main->frmLine->isVisible() &&
+            m_main->frmBar->isVisible());
+    m_main->action(QStringLiteral("mnustatistic1"))->trigger();
+    QVERIFY(m_main->statistic1->isVisible());
+    QVERIFY(m_main->action(QStringLiteral("mnustatistic1"))->isChecked());
+
+    m_state->stat1MessToolTip = QStringLiteral("/tmp/a.mes");
+    m_main->Close_Form();
+    for (auto *w : {m_main->stat1, m_main->statistic1, m_main->frmLine, m_main->frmBar})
+        QVERIFY(!w->isVisible());
+    for (const QString &n : switches)
+        QVERIFY(!m_main->action(n)->isChecked());
+    QVERIFY(m_state->stat1MessToolTip.isEmpty());
+}
+
+void tst_MDIMain::closingOneClosesAll()
+{
+    int questions = 0, unloads = 0;
+    m_main->setBeforeUnloadHook([&] { ++questions; });
+    m_main->setUnloadHook([&] { ++unloads; });
+    m_main->Open_Form();
+    m_main->frmBar->close();
+    QCOMPARE(questions, 1);
+    QCOMPARE(unloads, 1);
+    for (auto *w : {m_main->stat1, m_main->statistic1, m_main->frmLine, m_main->frmBar})
+        QVERIFY(!w->isVisible());
+    QVERIFY(!m_main->action(QStringLiteral("mnustat1"))->isChecked());
+
+    m_main->action(QStringLiteral("mnustat1"))->trigger();
+    QVERIFY(m_main->stat1->isVisible());
+    QVERIFY(m_main->action(QStringLiteral("mnustat1"))->isChecked());
+}
+
+void tst_MDIMain::toolbarButtonRunsLocked()
+{
+    bool lockedWhileRunning = false, toolbarHidden = false;
+    m_main->setHandler(QStringLiteral("mnuOnlineFL900"), [&] {
+        lockedWhileRunning = !m_main->action(QStringLiteral("mnuDatei"))->isEnabled();
+        toolbarHidden = m_main->Toolbar2->isHidden();
+    });
+    m_main->Toolbar2_ButtonClick(4);
+    QVERIFY(lockedWhileRunning);
+    QVERIFY(toolbarHidden);
+    QVERIFY(m_main->action(QStringLiteral("mnuDatei"))->isEnabled());
+    QVERIFY(!m_main->Toolbar2->isHidden());
+    m_main->Toolbar1_ButtonClick(5); // separator: runs nothing
+    m_main->Toolbar1_ButtonClick(99);
+    QVERIFY(m_main->action(QStringLiteral("mnuDatei"))->isEnabled());
+}
+
+void tst_MDIMain::beginShowsStartWindow()
+{
+    bool portRead = false;
+    m_main->setHandler(QStringLiteral("Lese_ComPort"), [&] { portRead = true; });
+    m_state->Ungespeichert = true;
+    m_main->Begin(50);
+    QVERIFY(portRead);
+    QVERIFY(!m_main->start1()->isVisible());
+    QVERIFY(m_main->isMaximized() || m_main->windowState() & Qt::WindowMaximized);
+    QVERIFY(m_main->action(QStringLiteral("mnuDatei"))->isEnabled());
+    QVERIFY(!m_state->Ungespeichert);
+    QCOMPARE(m_main->start1()->windowTitle(), QStringLiteral("Q U I R A- 8 Datenübertragung"));
+}
+
+QTEST_MAIN(tst_MDIMain)
+#include "tst_MDIMain.moc"
