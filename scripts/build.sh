@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, configures and builds. Usage: build.sh [--sanitize]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh >&2
+dir=build; extra=()
+if [ "${1:-}" = "--sanitize" ]; then
+  dir=build-asan
+  extra=(-DQUIRA_SANITIZE=ON -DQUIRA_BENCHMARKS=OFF)
+fi
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >&2
+cmake --build "$dir" -j"$(nproc)" >&2
+echo "$dir"
