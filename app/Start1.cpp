@@ -20,7 +20,7 @@ QRect twips(int l, int t, int w, int h)
 }
 
 // Our own pictures: a small badge and the product picture of the start display.
-QPixmap picture(const QSize &size, const QString &title, const QString &subtitle)
+QPixmap picture(const QSize &size, const QString &title, const QString &subtitle, int visibleWidth)
 {
     QPixmap pm(size);
     QPainter p(&pm);
@@ -34,11 +34,15 @@ QPixmap picture(const QSize &size, const QString &title, const QString &subtitle
     f.setBold(true);
     f.setPixelSize(qMax(12, size.height() / 5));
     p.setFont(f);
-    p.drawText(pm.rect().adjusted(0, 0, 0, -size.height() / 4), Qt::AlignCenter, title);
+    // The window clips the picture at its right edge; keep the text in the visible part.
+    const QRect area(0, 0, qMin(visibleWidth, size.width()), size.height());
+    f.setPixelSize(qMin(f.pixelSize(), area.width() / 6));
+    p.setFont(f);
+    p.drawText(area.adjusted(0, 0, 0, -size.height() / 4), Qt::AlignCenter, title);
     f.setBold(false);
     f.setPixelSize(qMax(9, size.height() / 12));
     p.setFont(f);
-    p.drawText(pm.rect().adjusted(0, size.height() / 3, 0, 0), Qt::AlignCenter, subtitle);
+    p.drawText(area.adjusted(0, size.height() / 3, 0, 0), Qt::AlignCenter, subtitle);
     return pm;
 }
 } // namespace
@@ -52,8 +56,8 @@ Start1::Start1(QWidget *parent) : QWidget(parent, Qt::Window)
     Picture2->setObjectName(QStringLiteral("Picture2"));
     Picture2->setGeometry(twips(120, 240, 2868, 1692));
     Picture2->setScaledContents(true);
-    Picture2->setPixmap(
-        picture(Picture2->size(), QStringLiteral("QUIRA-8"), QStringLiteral("Statistik")));
+    Picture2->setPixmap(picture(Picture2->size(), QStringLiteral("QUIRA-8"),
+                                QStringLiteral("Statistik"), Picture2->width()));
 
     WarnText2 = new QTextEdit(this);
     WarnText2->setObjectName(QStringLiteral("WarnText2"));
@@ -75,8 +79,9 @@ Start1::Start1(QWidget *parent) : QWidget(parent, Qt::Window)
     Picture3->setObjectName(QStringLiteral("Picture3"));
     Picture3->setGeometry(twips(3120, 240, 7248, 5100));
     Picture3->setScaledContents(true);
-    Picture3->setPixmap(
-        picture(Picture3->size(), QStringLiteral("QUIRA-8"), QStringLiteral("Version 17.2.0")));
+    Picture3->setPixmap(picture(Picture3->size(), QStringLiteral("QUIRA-8"),
+                                QStringLiteral("Version 17.2.0"),
+                                qRound((8000 - 3120) / kTwipsPerPx)));
     Picture3->hide();
 }
 
@@ -97,6 +102,8 @@ void Start1::Starten(const std::function<void()> &menueFrei, double displayMs)
     Picture3->show();
     Picture3->raise();
     QApplication::processEvents();
+    // The wait below blocks the event loop; paint now so the display is not blank.
+    repaint();
     Warte(displayMs);
     Picture2->hide();
     WarnText2->hide();
