@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quira - 8"));
     QApplication::setApplicationVersion(QStringLiteral("17.2.0"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quira8.svg")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quira8.png")));
 
     QCommandLineParser parser;
     addOptions(parser);
