@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Graph.h"
+
+#include <QList>
+#include <QMap>
+
+class BarGraphSeries;
+class QBarCategoryAxis;
+class QBarSeries;
+
+// Bar graph: series of values over numbered bar positions with a text label under each.
+class BarGraph : public Graph {
+    Q_OBJECT
+public:
+    explicit BarGraph(QWidget *parent = nullptr);
+
+    void setYRange(qint32 from, qint32 to) { Graph::setYRange(from, to); }
+
+    // style selects the bar look; 0 is the plain bar. The series belongs to the graph until
+    // removeAllSeries().
+    BarGraphSeries *addSeries(const QString &name, quint32 color, int style);
+    void removeAllSeries();
+    const QList<BarGraphSeries *> &series() const { return m_series; }
+
+    // Bar positions: as many as the longest series has values.
+    int labelCount() const;
+    // Label under bar position index (1-based); unset labels show the position number.
+    QString label(int index) const;
+    void setLabel(int index, const QString &text);
+
+protected:
+    void syncSeries() override;
+
+private:
+    QBarCategoryAxis *m_xAxis = nullptr;
+    QBarSeries *m_bars = nullptr; // owned by the chart
+    QList<BarGraphSeries *> m_series;
+    QMap<int, QString> m_labels;
+};

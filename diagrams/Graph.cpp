@@ -1,0 +1,351 @@
+#include "Graph.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QChart>
+#include <QDir>
+#include <QFontMetricsF>
+#include <QGraphicsLayout>
+#include <QLegend>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QValueAxis>
+#include <cerrno>
+#include <cmath>
+
+namespace {
+
+// Paper codes of the Windows printer settings that callers pass on.
+QPageSize pageSizeFromWindowsCode(qint16 code)
+{
+    switch (code) {
+    case 1:
+        return QPageSize(QPageSize::Letter);
+    case 3:
+        return QPageSize(QPageSize::Tabloid);
+    case 5:
+        return QPageSize(QPageSize::Legal);
+    case 8:
+        return QPageSize(QPageSize::A3);
+    case 9:
+        return QPageSize(QPageSize::A4);
+    case 11:
+        return QPageSize(QPageSize::A5);
+    case 13:
+        return QPageSize(QPageSize::B5);
+    default:
+        return QPageSize();
+    }
+}
+
+QColor blend(const QColor &a, const QColor &b, double towardsB)
+{
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * towardsB,
+                            a.greenF() + (b.greenF() - a.greenF()) * towardsB,
+                            a.blueF() + (b.blueF() - a.blueF()) * towardsB);
+}
+
+const QSize kDefaultBitmapSize(800, 500);
+
+} // namespace
+
+Graph::Graph(QWidget *parent) : QChartView(new QChart, parent)
+{
+    QChart *c = chart();
+    // Animations would show half-drawn states in grabs and prints.
+    c->setAnimationOptions(QChart::NoAnimation);
+    c->setBackgroundRoundness(0);
+    c->setDropShadowEnabled(false);
+    c->setMargins(QMargins(6, 6, 12, 6));
+    QLocale german(QLocale::German, QLocale::Germany);
+    german.setNumberOptions(QLocale::OmitGroupSeparator);
+    c->setLocale(german);
+    c->setLocalizeNumbers(true);
+    c->setTitleFont(graphFont(2, true));
+    c->legend()->setAlignment(Qt::AlignBottom);
+    c->legend()->setFont(graphFont());
+    setRenderHint(QPainter::Antialiasing);
+    setFrameShape(QFrame::NoFrame);
+
+    m_yAxis = new QValueAxis(c);
+    m_yAxis->setTitleFont(graphFont(0, true));
+    m_yAxis->setLabelsFont(graphFont());
+    c->addAxis(m_yAxis, Qt::AlignLeft);
+}
+
+QColor Graph::fromWindowsColor(quint32 value)
+{
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+quint32 Graph::toWindowsColor(const QColor &color)
+{
+    const QColor rgb = color.toRgb();
+    return quint32(rgb.red()) | (quint32(rgb.green()) << 8) | (quint32(rgb.blue()) << 16);
+}
+
+QFont Graph::graphFont(int pointSizeDelta, bool bold) const
+{
+    QFont f = QApplication::font();
+    f.setStyleHint(QFont::SansSerif);
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() + pointSizeDelta);
+    f.setBold(bold);
+    return f;
+}
+
+void Graph::setDrawing(bool on)
+{
+    m_drawing = on;
+    if (on)
+        redraw();
+}
+
+void Graph::refresh()
+{
+    redraw();
+}
+
+void Graph::setDecimals(int decimals)
+{
+    m_decimals = qBound(0, decimals, 6);
+    redraw();
+}
+
+void Graph::setYIncrement(double increment)
+{
+    m_yIncrement = increment;
+    redraw();
+}
+
+void Graph::setYRange(double from, double to)
+{
+    m_yMin = from;
+    m_yMax = to;
+    redraw();
+}
+
+void Graph::setTitle(const QString &title)
+{
+    m_title = title;
+    redraw();
+}
+
+void Graph::setXTitle(const QString &title)
+{
+    m_xTitle = title;
+    redraw();
+}
+
+void Graph::setYTitle(const QString &title)
+{
+    m_yTitle = title;
+    redraw();
+}
+
+void Graph::setBackColor(quint32 color)
+{
+    m_backColor = color & 0xFFFFFF;
+    applyColors();
+}
+
+void Graph::setTextColor(quint32 color)
+{
+    m_textColor = color & 0xFFFFFF;
+    applyColors();
+}
+
+void Graph::setAxisColor(quint32 color)
+{
+    m_axisColor = color & 0xFFFFFF;
+    applyColors();
+}
+
+void Graph::redraw()
+{
+    if (!m_drawing)
+        return;
+    redrawStarting();
+    syncAll();
+    redrawFinished();
+}
+
+void Graph::syncAll()
+{
+    QChart *c = chart();
+    c->setTitle(m_title);
+    m_yAxis->setTitleText(m_yTitle);
+    for (QAbstractAxis *axis : c->axes(Qt::Horizontal))
+        axis->setTitleText(m_xTitle);
+    m_yAxis->setLabelFormat(QStringLiteral("%.") + QString::number(m_decimals) +
+                            QStringLiteral("f"));
+    // A range that is empty or upside down (nothing drawn yet) shows 0..1 instead.
+    if (m_yMax > m_yMin)
+        m_yAxis->setRange(m_yMin, m_yMax);
+    else
+        m_yAxis->setRange(0, 1);
+    syncSeries();
+    applyColors();
+    layoutTicks(c->size().isEmpty() ? QSizeF(bitmapSize()) : c->size());
+}
+
+void Graph::layoutTicks(const QSizeF &chartSize)
+{
+    const QFontMetricsF fm(m_yAxis->labelsFont());
+    placeTicks(m_yAxis, m_yAxis->min(), m_yAxis->max(), m_yIncrement, chartSize.height() - 120,
+               fm.height() * 1.8);
+}
+
+void Graph::placeTicks(QValueAxis *axis, double from, double to, double increment, double pixels,
+                       double labelPixels)
+{
+    const double intervals = increment > 0 ? (to - from) / increment : 0;
+    if (!(to > from) || !(intervals >= 1) || intervals > 100000) {
+        axis->setTickType(QValueAxis::TicksFixed);
+        axis->setTickCount(qBound(2, int(std::max(pixels, 0.0) / labelPixels) + 1, 11));
+        axis->setMinorTickCount(0);
+        return;
+    }
+    const double perInterval = std::max(pixels, 1.0) / intervals;
+    int k = 1;
+    static const int kSteps[] = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};
+    for (int step : kSteps) {
+        k = step;
+        if (perInterval * step >= labelPixels)
+            break;
+    }
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(from);
+    axis->setTickInterval(increment * k);
+    // The increment itself stays visible as a finer grid when labels had to be thinned.
+    axis->setMinorTickCount(k > 1 && k <= 5 && perInterval >= 4 ? k - 1 : 0);
+}
+
+void Graph::applyColors()
+{
+    const QColor back = fromWindowsColor(m_backColor);
+    const QColor text = fromWindowsColor(m_textColor);
+    const QColor axisColor = fromWindowsColor(m_axisColor);
+    QChart *c = chart();
+    c->setBackgroundBrush(back);
+    c->setPlotAreaBackgroundVisible(false);
+    setBackgroundBrush(back);
+    c->setTitleBrush(text);
+    c->legend()->setLabelColor(text);
+    QPen grid(blend(axisColor, back, 0.7), 0);
+    QPen minorGrid(blend(axisColor, back, 0.85), 0, Qt::DotLine);
+    for (QAbstractAxis *axis : c->axes()) {
+        axis->setTitleBrush(text);
+        axis->setLabelsBrush(text);
+        axis->setLinePen(QPen(axisColor, 1.5));
+        axis->setGridLinePen(grid);
+        axis->setMinorGridLinePen(minorGrid);
+    }
+}
+
+QSize Graph::bitmapSize() const
+{
+    return m_everShown && !size().isEmpty() ? size() : kDefaultBitmapSize;
+}
+
+void Graph::renderTo(QPainter &painter, const QRectF &target)
+{
+    if (target.isEmpty())
+        return;
+    // Lay the chart out at a screen-like size of the target's shape, then scale it into the
+    // target, so fonts keep their proportions on a high-resolution page.
+    const double logicalWidth = std::max(400.0, std::min(1600.0, target.width()));
+    const QSizeF logical(logicalWidth, logicalWidth * target.height() / target.width());
+    QChart *c = chart();
+    const QRectF oldGeometry = c->geometry();
+    c->setGeometry(QRectF(QPointF(0, 0), logical));
+    layoutTicks(logical);
+    if (c->layout())
+        c->layout()->activate();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.fillRect(target, fromWindowsColor(m_backColor));
+    scene()->render(&painter, target, QRectF(QPointF(0, 0), logical), Qt::IgnoreAspectRatio);
+    painter.restore();
+    c->setGeometry(oldGeometry);
+    layoutTicks(oldGeometry.size().isEmpty() ? QSizeF(bitmapSize()) : oldGeometry.size());
+}
+
+QImage Graph::toImage(QSize size)
+{
+    const QSize s = size.isValid() && !size.isEmpty() ? size : bitmapSize();
+    QImage image(s, QImage::Format_RGB32);
+    image.fill(fromWindowsColor(m_backColor));
+    QPainter painter(&image);
+    renderTo(painter, QRectF(QPointF(0, 0), QSizeF(s)));
+    return image;
+}
+
+std::optional<Graph::SaveError> Graph::saveBitmap(const QString &fileName)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!toImage().save(&buffer, "BMP"))
+            return SaveError{-1, QStringLiteral("Das Diagramm kann nicht als Bitmap "
+                                                "umgewandelt werden.")};
+    }
+    QSaveFile file(fileName);
+    const auto failure = [&](int systemError) {
+        const int number = systemError != 0 ? systemError : int(file.error());
+        return SaveError{number, QStringLiteral("Die Bitmap-Datei \"%1\" kann nicht "
+                                                "geschrieben werden: %2")
+                                     .arg(QDir::toNativeSeparators(fileName), file.errorString())};
+    };
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        return failure(errno);
+    errno = 0;
+    if (file.write(bytes) != bytes.size()) {
+        const int e = errno;
+        file.cancelWriting();
+        return failure(e);
+    }
+    errno = 0;
+    if (!file.commit())
+        return failure(errno);
+    return std::nullopt;
+}
+
+bool Graph::print(QPrinter &printer)
+{
+    const QPageSize pageSize = pageSizeFromWindowsCode(m_print.paperSize);
+    if (pageSize.isValid())
+        printer.setPageSize(pageSize);
+    printer.setPageOrientation(m_print.orientation == 2 ? QPageLayout::Landscape
+                                                        : QPageLayout::Portrait);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const QRectF page(QPointF(0, 0),
+                      QSizeF(printer.pageLayout().paintRectPixels(printer.resolution()).size()));
+    QRectF target = page;
+    if (!m_print.fitToPage) {
+        QSizeF s = QSizeF(bitmapSize());
+        s.scale(page.size(), Qt::KeepAspectRatio);
+        target = QRectF(QPointF(0, 0), s);
+    }
+    renderTo(painter, target);
+    return painter.end();
+}
+
+void Graph::resizeEvent(QResizeEvent *event)
+{
+    QChartView::resizeEvent(event);
+    layoutTicks(chart()->size());
+}
+
+void Graph::showEvent(QShowEvent *event)
+{
+    m_everShown = true;
+    QChartView::showEvent(event);
+}

@@ -1,0 +1,97 @@
+#include "BarGraph.h"
+#include "BarGraphSeries.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QTest>
+
+class tst_BarGraph : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void seriesBecomeFilledBarSets();
+    void drawingOffKeepsTheChart();
+    void labelsFollowTheLongestSeries();
+    void repeatedLabelsDoNotVanish();
+};
+
+static QBarSeries *bars(BarGraph &g)
+{
+    return qobject_cast<QBarSeries *>(g.chart()->series().value(0));
+}
+
+static QBarCategoryAxis *categories(BarGraph &g)
+{
+    return qobject_cast<QBarCategoryAxis *>(g.chart()->axes(Qt::Horizontal).value(0));
+}
+
+void tst_BarGraph::seriesBecomeFilledBarSets()
+{
+    BarGraph g;
+    g.setDrawing(false);
+    g.setYRange(10, 70);
+    g.addSeries(QStringLiteral("Min.Toleranz:"), 0x0000FF, 0)->addValue(20);
+    BarGraphSeries *s = g.addSeries(QStringLiteral("Schichtdicke"), 0xFF0000, 0);
+    for (double v : {31.5, 42.0, 55.0})
+        s->addValue(v);
+    g.setDrawing(true);
+    QBarSeries *b = bars(g);
+    QVERIFY(b);
+    QCOMPARE(b->count(), 2);
+    QCOMPARE(b->barSets().at(0)->label(), QStringLiteral("Min.Toleranz:"));
+    QCOMPARE(b->barSets().at(0)->color(), QColor(Qt::red));
+    QCOMPARE(b->barSets().at(1)->color(), QColor(Qt::blue));
+    QCOMPARE(b->barSets().at(1)->count(), 3);
+    QCOMPARE(b->barSets().at(1)->at(0), 31.5);
+    QCOMPARE(g.yMin(), 10.0);
+    QCOMPARE(g.yMax(), 70.0);
+}
+
+void tst_BarGraph::drawingOffKeepsTheChart()
+{
+    BarGraph g;
+    BarGraphSeries *s = g.addSeries(QStringLiteral("Schichtdicke"), 0xFF0000, 0);
+    s->addValue(1);
+    g.setDrawing(false);
+    s->removeAllValues();
+    s->addValue(2);
+    s->addValue(3);
+    QCOMPARE(bars(g)->barSets().at(0)->count(), 1);
+    g.setDrawing(true);
+    QCOMPARE(bars(g)->barSets().at(0)->count(), 2);
+    QCOMPARE(bars(g)->barSets().at(0)->at(1), 3.0);
+}
+
+void tst_BarGraph::labelsFollowTheLongestSeries()
+{
+    BarGraph g;
+    g.addSeries(QStringLiteral("Max.Toleranz:"), 0xFF00FF, 0)->addValue(9);
+    BarGraphSeries *s = g.addSeries(QStringLiteral("Feldstärke"), 0xFF0000, 0);
+    for (int i = 0; i < 4; ++i)
+        s->addValue(i + 1);
+    QCOMPARE(g.labelCount(), 4);
+    QCOMPARE(g.label(3), QStringLiteral("3"));
+    for (int i = 1; i <= 4; ++i)
+        g.setLabel(i, QString::number(i * 5));
+    g.setLabel(5, QStringLiteral("ignored"));
+    QCOMPARE(g.labelCount(), 4);
+    QCOMPARE(categories(g)->categories(), (QStringList{"5", "10", "15", "20"}));
+    g.removeAllSeries();
+    QCOMPARE(g.labelCount(), 0);
+    QVERIFY(g.chart()->series().isEmpty());
+}
+
+void tst_BarGraph::repeatedLabelsDoNotVanish()
+{
+    BarGraph g;
+    BarGraphSeries *s = g.addSeries(QStringLiteral("Schichtdicke"), 0xFF0000, 0);
+    s->addValue(1);
+    s->addValue(2);
+    g.setLabel(1, QStringLiteral("7"));
+    g.setLabel(2, QStringLiteral("7"));
+    QCOMPARE(categories(g)->count(), 2);
+}
+
+QTEST_MAIN(tst_BarGraph)
+#include "tst_BarGraph.moc"

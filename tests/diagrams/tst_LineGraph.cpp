@@ -1,0 +1,155 @@
+#include "LineGraph.h"
+#include "LineGraphSeries.h"
+
+#include <QChart>
+#include <QLineSeries>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QValueAxis>
+
+class tst_LineGraph : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void drawingOffCollectsAndHandsOverInOneBatch();
+    void pointsWhileDrawingAppearAtOnce();
+    void rangesIncrementsAndDecimals();
+    void labelsThinnedToMultiplesOfTheIncrement();
+    void autoScaleFitsThePoints();
+    void removeAllSeriesEndsTheHandles();
+};
+
+static QLineSeries *lineAt(LineGraph &g, int i)
+{
+    return qobject_cast<QLineSeries *>(g.chart()->series().value(i));
+}
+
+void tst_LineGraph::drawingOffCollectsAndHandsOverInOneBatch()
+{
+    LineGraph g;
+    QSignalSpy started(&g, &LineGraph::drawStart);
+    QSignalSpy done(&g, &LineGraph::drawingDone);
+    g.setDrawing(false);
+    LineGraphSeries *s = g.addSeries(QStringLiteral("Schichtdicke"), 0xFF0000);
+    for (int i = 1; i <= 1000; ++i)
+        s->addPoint(i, i % 7);
+    QVERIFY(g.chart()->series().isEmpty());
+    QCOMPARE(started.count(), 0);
+
+    g.setDrawing(true);
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(done.count(), 1);
+    QLineSeries *line = lineAt(g, 0);
+    QVERIFY(line);
+    QCOMPARE(line->count(), 1000);
+    QCOMPARE(line->at(999), QPointF(1000, 1000 % 7));
+    QCOMPARE(line->name(), QStringLiteral("Schichtdicke"));
+    QCOMPARE(line->color(), QColor(Qt::blue));
+    QVERIFY(!line->useOpenGL());
+
+    // More points while off: the chart keeps its state until drawing is on again, then
+    // receives them in one replace.
+    QSignalSpy added(line, &QXYSeries::pointAdded);
+    QSignalSpy replaced(line, &QXYSeries::pointsReplaced);
+    g.setDrawing(false);
+    for (int i = 1001; i <= 1500; ++i)
+        s->addPoint(i, 3);
+    QCOMPARE(line->count(), 1000);
+    g.setDrawing(true);
+    QCOMPARE(line->count(), 1500);
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(replaced.count(), 1);
+}
+
+void tst_LineGraph::pointsWhileDrawingAppearAtOnce()
+{
+    LineGraph g;
+    LineGraphSeries *s = g.addSeries(QStringLiteral("Min.Toleranz:"), 0x0000FF);
+    s->addPoint(1, 5);
+    s->addPoint(9, 5);
+    QLineSeries *line = lineAt(g, 0);
+    QVERIFY(line);
+    QCOMPARE(line->points(), (QList<QPointF>{{1, 5}, {9, 5}}));
+    QCOMPARE(line->color(), QColor(Qt::red));
+}
+
+void tst_LineGraph::rangesIncrementsAndDecimals()
+{
+    LineGraph g;
+    g.resize(800, 500);
+    g.setDrawing(false);
+    g.setDecimals(2);
+    g.setXIncrement(4);
+    g.setYIncrement(0.5);
+    g.setXRange(1, 125);
+    g.setYRange(0, 10);
+    g.setAutoScale(false);
+    auto *x = qobject_cast<QValueAxis *>(g.chart()->axes(Qt::Horizontal).value(0));
+    auto *y = qobject_cast<QValueAxis *>(g.chart()->axes(Qt::Vertical).value(0));
+    QVERIFY(x && y);
+    QCOMPARE(y->labelFormat(), QStringLiteral("%.0f")); // not drawn yet
+    g.setDrawing(true);
+    QCOMPARE(x->min(), 1.0);
+    QCOMPARE(x->max(), 125.0);
+    QCOMPARE(y->min(), 0.0);
+    QCOMPARE(y->max(), 10.0);
+    QCOMPARE(y->labelFormat(), QStringLiteral("%.2f"));
+    QCOMPARE(x->tickAnchor(), 1.0);
+    QCOMPARE(y->tickAnchor(), 0.0);
+    QCOMPARE(g.xIncrement(), 4.0);
+    QCOMPARE(g.yIncrement(), 0.5);
+}
+
+void tst_LineGraph::labelsThinnedToMultiplesOfTheIncrement()
+{
+    LineGraph g;
+    g.resize(600, 400);
+    g.setAutoScale(false);
+    g.setXRange(1, 10000);
+    g.setXIncrement(201);
+    g.setYRange(0, 100);
+    g.setYIncrement(5);
+    auto *x = qobject_cast<QValueAxis *>(g.chart()->axes(Qt::Horizontal).value(0));
+    auto *y = qobject_cast<QValueAxis *>(g.chart()->axes(Qt::Vertical).value(0));
+    QCOMPARE(x->tickType(), QValueAxis::TicksDynamic);
+    const double kx = x->tickInterval() / 201;
+    QCOMPARE(kx, std::round(kx));
+    QVERIFY2(kx > 1 && 9999 / x->tickInterval() <= 12, qPrintable(QString::number(kx)));
+    const double ky = y->tickInterval() / 5;
+    QCOMPARE(ky, std::round(ky));
+    QVERIFY(100 / y->tickInterval() <= 12);
+}
+
+void tst_LineGraph::autoScaleFitsThePoints()
+{
+    LineGraph g;
+    LineGraphSeries *s = g.addSeries(QStringLiteral("Schichtdicke"), 0xFF0000);
+    s->addPoint(3, 40);
+    s->addPoint(7, 60);
+    g.refresh();
+    auto *x = qobject_cast<QValueAxis *>(g.chart()->axes(Qt::Horizontal).value(0));
+    auto *y = qobject_cast<QValueAxis *>(g.chart()->axes(Qt::Vertical).value(0));
+    QCOMPARE(x->min(), 3.0);
+    QCOMPARE(x->max(), 7.0);
+    QVERIFY(y->min() <= 40 && y->max() >= 60);
+    g.setXRange(1, 20);
+    g.setYRange(0, 100);
+    g.setAutoScale(false);
+    QCOMPARE(x->max(), 20.0);
+    QCOMPARE(y->max(), 100.0);
+}
+
+void tst_LineGraph::removeAllSeriesEndsTheHandles()
+{
+    LineGraph g;
+    QPointer<LineGraphSeries> a = g.addSeries(QStringLiteral("a"), 0);
+    QPointer<LineGraphSeries> b = g.addSeries(QStringLiteral("b"), 0);
+    a->addPoint(1, 1);
+    g.removeAllSeries();
+    QVERIFY(a.isNull() && b.isNull());
+    QVERIFY(g.series().isEmpty());
+    QVERIFY(g.chart()->series().isEmpty());
+}
+
+QTEST_MAIN(tst_LineGraph)
+#include "tst_LineGraph.moc"
