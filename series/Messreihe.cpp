@@ -130,8 +130,8 @@ void Messreihe::Messwert_lesen()
         z.MesswertText.clear();
 
     const QString &unit = z.Einheit;
-    const bool thickness =
-        unit == QLatin1String("mm") || unit == QLatin1String("µm") || unit == QLatin1String("mils");
+    const bool thickness = unit == QLatin1String("mm") || unit == QStringLiteral("µm") ||
+                           unit == QLatin1String("mils");
     if (thickness && z.MesswertText.contains(QLatin1Char('-')))
         z.MesswertText = QStringLiteral("0.0");
 

@@ -18,17 +18,28 @@ void tst_Programmzustand::einheitErkennen_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("unit");
     QTest::addColumn<int>("pos");
-    QTest::newRow("µm") << "1: 12.5 µm " << "µm" << 9;
-    QTest::newRow("ym") << "1:   12 ym " << "µm" << 9;
-    QTest::newRow("mils") << "2: 0.5 mils" << "mils" << 8;
-    QTest::newRow("MM") << "1: 1.234 MM" << "mm" << 10;
-    QTest::newRow("A/cm before mT") << "1: 5 A/cm mT" << "A/cm" << 6;
-    QTest::newRow("kA/m not A/cm") << "1: 3.2 kA/m" << "kA/m" << 8;
-    QTest::newRow("Oe") << "1: 45 Oe" << "Oe(G)" << 7;
-    QTest::newRow("G") << "1: 45 G" << "Oe(G)" << 7;
-    QTest::newRow("Oe before G") << "G 45 Oe" << "Oe(G)" << 6;
-    QTest::newRow("mm before MM and mils") << "mm mils" << "mils" << 4;
-    QTest::newRow("mT") << "1: 40 mT" << "mT" << 7;
+    QTest::newRow("µm") << "1: 12.5 µm "
+                        << "µm" << 9;
+    QTest::newRow("ym") << "1:   12 ym "
+                        << "µm" << 9;
+    QTest::newRow("mils") << "2: 0.5 mils"
+                          << "mils" << 8;
+    QTest::newRow("MM") << "1: 1.234 MM"
+                        << "mm" << 10;
+    QTest::newRow("A/cm before mT") << "1: 5 A/cm mT"
+                                    << "A/cm" << 6;
+    QTest::newRow("kA/m not A/cm") << "1: 3.2 kA/m"
+                                   << "kA/m" << 8;
+    QTest::newRow("Oe") << "1: 45 Oe"
+                        << "Oe(G)" << 7;
+    QTest::newRow("G") << "1: 45 G"
+                       << "Oe(G)" << 7;
+    QTest::newRow("Oe before G") << "G 45 Oe"
+                                 << "Oe(G)" << 6;
+    QTest::newRow("mm before MM and mils") << "mm mils"
+                                           << "mils" << 4;
+    QTest::newRow("mT") << "1: 40 mT"
+                        << "mT" << 7;
 }
 
 void tst_Programmzustand::einheitErkennen()
@@ -59,10 +70,18 @@ void tst_Programmzustand::entryLine_data()
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QString>("mark");
     QTest::addColumn<QString>("entry");
-    QTest::newRow("FE below") << "3: 12.5 um FE" << "     <" << "3: 12,5 µm  FE     <";
-    QTest::newRow("NFE wins") << "3: 12.5 um NFE" << "" << "3: 12,5 µm NFE";
-    QTest::newRow("no tag above") << "3: 12.5" << "     >" << "3: 12,5 µm     >";
-    QTest::newRow("case-sensitive") << "3: 12.5 fe" << "" << "3: 12,5 µm";
+    QTest::newRow("FE below") << "3: 12.5 um FE"
+                              << "     <"
+                              << "3: 12,5 µm  FE     <";
+    QTest::newRow("NFE wins") << "3: 12.5 um NFE"
+                              << ""
+                              << "3: 12,5 µm NFE";
+    QTest::newRow("no tag above") << "3: 12.5"
+                                  << "     >"
+                                  << "3: 12,5 µm     >";
+    QTest::newRow("case-sensitive") << "3: 12.5 fe"
+                                    << ""
+                                    << "3: 12,5 µm";
 }
 
 void tst_Programmzustand::entryLine()

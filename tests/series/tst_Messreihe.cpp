@@ -1,0 +1,706 @@
+#include "DiagrammZeichner.h"
+#include "MemoryClipboard.h"
+#include "Messreihe.h"
+#include "Programmzustand.h"
+#include "RecordingShell.h"
+#include "ScriptedDialogService.h"
+#include "TestHome.h"
+#include "Win1252.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+const QString kUngueltig = QStringLiteral("Die Einlesedaten sind ungültig!");
+
+class ZaehlenderZeichner : public DiagrammZeichner {
+public:
+    QStringList log;
+    void Zeichne_Linie() override { log << QStringLiteral("Linie"); }
+    void Zeichne_Toleranz() override { log << QStringLiteral("Toleranz"); }
+    void Reset_Diagramm() override { log << QStringLiteral("Reset"); }
+};
+
+struct Umgebung {
+    TestHome home;
+    Programmzustand z;
+    RecordingShell shell;
+    ScriptedDialogService dialoge;
+    MemoryClipboard clipboard;
+    ZaehlenderZeichner zeichner;
+    Messreihe reihe{z, shell, dialoge, clipboard, &zeichner};
+
+    // Evaluates a series text as an import does.
+    void auswerten(const QString &text)
+    {
+        reihe.Reset_Statistic();
+        z.Datenpuffer = text;
+        reihe.Auswerten();
+    }
+    QString schreibeDatei(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = home.file(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        f.write(bytes);
+        return path;
+    }
+    static QByteArray lies(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+} // namespace
+
+class tst_Messreihe : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void parser_data();
+    void parser();
+    void headerLines_data();
+    void headerLines();
+    void statisticsText_data();
+    void statisticsText();
+    void reportTextOnClipboard();
+    void oneValueGivesMessageAndNoWindows();
+    void diagramRange_data();
+    void diagramRange();
+    void deleteTwoOfThreeThenInsert();
+    void deleteWithoutSelectionOrOnNo();
+    void deleteKeepsUnits_data();
+    void deleteKeepsUnits();
+    void copyThenInsert();
+    void toleranceDialogOk();
+    void cancelKeepsFields();
+    void limitKeepsFirstValues();
+    void saveThenOpen_data();
+    void saveThenOpen();
+    void gapStopsValues();
+    void cancelledOpenLeavesEmptySeries();
+    void cancelledSave();
+    void failingSaveKeepsOldFile();
+    void badFiles_data();
+    void badFiles();
+    void closeValueListAsksOnce();
+};
+
+void tst_Messreihe::parser_data()
+{
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<int>("messNr");
+    QTest::addColumn<bool>("einheitMM");
+    QTest::addColumn<QString>("tolmin");
+    QTest::addColumn<QString>("tolmax");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("messNrAfter");
+    QTest::addColumn<int>("counted");
+
+    const QString none;
+    QTest::newRow("next number") << "3: 12.5 µm FE" << 2 << false << none << none
+                                 << "3: 12,5 µm  FE" << 3 << 1;
+    QTest::newRow("not the next number")
+        << "3: 12.5 µm FE" << 0 << false << none << none << "" << 0 << 0;
+    QTest::newRow("12: holds 2:") << "12: 5.0 µm" << 1 << false << none << none << "2: 5,0 µm" << 2
+                                  << 1;
+    QTest::newRow("comma re-read")
+        << "1: 12,5 µm" << 0 << false << none << none << "1: 12,5 µm" << 1 << 1;
+    QTest::newRow("repeated number counts, no entry")
+        << "1: 5.0 µm" << 1 << false << none << none << "" << 1 << 1;
+    QTest::newRow("ym") << "1: 12 ym" << 0 << false << none << none << "1: 12,0 µm" << 1 << 1;
+    QTest::newRow("NFE") << "1: 12 µm NFE" << 0 << false << none << none << "1: 12,0 µm NFE" << 1
+                         << 1;
+    QTest::newRow("mm to µm") << "1: 0.42 mm" << 0 << false << none << none << "1: 400 µm" << 1
+                              << 1;
+    QTest::newRow("MM to µm") << "1: 1.234 MM" << 0 << false << none << none << "1: 1200 µm" << 1
+                              << 1;
+    QTest::newRow("700 mm stays") << "1: 700 mm" << 0 << false << none << none << "1: 700 mm" << 1
+                                  << 1;
+    QTest::newRow("EinheitMM") << "1: 2.5 mm" << 0 << true << none << none << "1: 2,5 mm" << 1 << 1;
+    QTest::newRow("negative thickness")
+        << "1: -3.0 µm" << 0 << false << none << none << "1: 0,0 µm" << 1 << 1;
+    QTest::newRow("negative field absolute")
+        << "1: -3.5 A/cm" << 0 << false << none << none << "1: 3,5 A/cm" << 1 << 1;
+    QTest::newRow("negative mT absolute")
+        << "1: -25.5 mT" << 0 << false << none << none << "1: 25,50 mT" << 1 << 1;
+    QTest::newRow("mils") << "1: 0.55 mils" << 0 << false << none << none << "1: 0,6 mils" << 1
+                          << 1;
+    QTest::newRow("µm from 100 unformatted")
+        << "1: 150.25 µm" << 0 << false << none << none << "1: 150,25 µm" << 1 << 1;
+    QTest::newRow("mT 250.5") << "1: 250.5 mT" << 0 << false << none << none << "1: 250,5 mT" << 1
+                              << 1;
+    QTest::newRow("mT 25.5") << "1: 25.5 mT" << 0 << false << none << none << "1: 25,50 mT" << 1
+                             << 1;
+    QTest::newRow("mT 1250") << "1: 1250 mT" << 0 << false << none << none << "1: 1250 mT" << 1
+                             << 1;
+    QTest::newRow("kA/m 99.996") << "1: 99.996 kA/m" << 0 << false << none << none
+                                 << "1: 100,0 kA/m" << 1 << 1;
+    QTest::newRow("Oe keeps text")
+        << "1: 12.345 Oe" << 0 << false << none << none << "1: 12,345 Oe(G)" << 1 << 1;
+    QTest::newRow("G") << "1: 45 G" << 0 << false << none << none << "1: 45 Oe(G)" << 1 << 1;
+    QTest::newRow("K times 1000") << "1: 1.2 A/cm K" << 0 << false << none << none << "1: 1200 A/cm"
+                                  << 1 << 1;
+    QTest::newRow("banner") << "HOLVAN-SENSIQ 1: µm" << 0 << false << none << none << "" << 1 << 0;
+    QTest::newRow("unit at column 5") << "1: µm" << 0 << false << none << none << "" << 1 << 0;
+    QTest::newRow("at lower limit") << "1: 10 µm" << 0 << false << "10"
+                                    << "20"
+                                    << "1: 10,0 µm" << 1 << 1;
+    QTest::newRow("below lower") << "1: 9.9 µm" << 0 << false << "10"
+                                 << "20"
+                                 << "1: 9,9 µm     <" << 1 << 1;
+    QTest::newRow("at upper limit") << "1: 20 µm" << 0 << false << "10"
+                                    << "20"
+                                    << "1: 20,0 µm" << 1 << 1;
+    QTest::newRow("above upper") << "1: 20.1 µm FE" << 0 << false << "10"
+                                 << "20,0"
+                                 << "1: 20,1 µm  FE     >" << 1 << 1;
+    QTest::newRow("both, > wins") << "1: 25 µm" << 0 << false << "30"
+                                  << "20"
+                                  << "1: 25,0 µm     >" << 1 << 1;
+    QTest::newRow("tolerance not numeric") << "1: 5 µm" << 0 << false << "abc"
+                                           << "x"
+                                           << "1: 5,0 µm" << 1 << 1;
+}
+
+void tst_Messreihe::parser()
+{
+    QFETCH(QString, raw);
+    QFETCH(int, messNr);
+    QFETCH(bool, einheitMM);
+    QFETCH(QString, tolmin);
+    QFETCH(QString, tolmax);
+    QFETCH(QString, entry);
+    QFETCH(int, messNrAfter);
+    QFETCH(int, counted);
+
+    Umgebung u;
+    u.reihe.Reset_Statistic();
+    u.z.MessNr = static_cast<qint16>(messNr);
+    u.z.EinheitMM = einheitMM;
+    u.z.txtTolmin = tolmin;
+    u.z.txtTolmax = tolmax;
+    u.z.Rohzeile = raw + QLatin1Char(' ');
+    u.z.ListenEintrag.clear();
+    u.reihe.Zeile_auswerten();
+
+    QCOMPARE(u.z.ListenEintrag, entry);
+    QCOMPARE(int(u.z.MessNr), messNrAfter);
+    QCOMPARE(int(u.z.StatAnzahl), counted);
+    QVERIFY(u.z.Rohzeile.isEmpty());
+    QCOMPARE(u.zeichner.log.count(QStringLiteral("Linie")), counted);
+    if (!entry.isEmpty())
+        QCOMPARE(u.z.lblmicron, u.z.Einheit);
+}
+
+void tst_Messreihe::headerLines_data()
+{
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QString>("datum");
+    QTest::addColumn<QString>("tolmin");
+    QTest::addColumn<QString>("tolmax");
+    QTest::newRow("date") << "Date :  12.03.2024"
+                          << "12.03.2024"
+                          << "5"
+                          << "50";
+    QTest::newRow("low") << "Low  :  10.0 µm"
+                         << ""
+                         << "10"
+                         << "50";
+    QTest::newRow("low 0 clears") << "Low  :  0 µm"
+                                  << ""
+                                  << ""
+                                  << "50";
+    QTest::newRow("high") << "High :  20.5 µm"
+                          << ""
+                          << "5"
+                          << "20,5";
+}
+
+void tst_Messreihe::headerLines()
+{
+    QFETCH(QString, raw);
+    QFETCH(QString, datum);
+    QFETCH(QString, tolmin);
+    QFETCH(QString, tolmax);
+    Umgebung u;
+    u.z.txtTolmin = QStringLiteral("5");
+    u.z.txtTolmax = QStringLiteral("50");
+    u.z.Einheit = QStringLiteral("mils");
+    u.z.Rohzeile = raw + QLatin1Char(' ');
+    u.reihe.Zeile_auswerten();
+    QCOMPARE(u.z.txtEingabe5, datum);
+    QCOMPARE(u.z.txtTolmin, tolmin);
+    QCOMPARE(u.z.txtTolmax, tolmax);
+    QVERIFY(u.z.ListenEintrag.isEmpty());
+    QCOMPARE(int(u.z.StatAnzahl), 0);
+    // The header block follows the instrument's header line.
+    QVERIFY(u.z.Kopftext.contains(QStringLiteral("Min.Toleranz:") + tolmin + "\r\n"));
+    QVERIFY(u.z.Kopftext.contains(QStringLiteral("Datum  :") + datum + "\r\n"));
+    if (raw.startsWith(QLatin1String("Date")))
+        QCOMPARE(u.z.Einheit, QStringLiteral("mils"));
+}
+
+void tst_Messreihe::statisticsText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("tolmin");
+    QTest::addColumn<QString>("tolmax");
+    QTest::addColumn<QString>("stat");
+    QTest::newRow("10/20") << "1: 10 µm\r\n2: 20 µm"
+                           << ""
+                           << ""
+                           << "No:        2\r\nMin:       10,00 µm\r\nMax:      20,00 µm\r\n"
+                              "Mean:    15,00 µm\r\nStd.Dev:7,07 µm\r\n";
+    QTest::newRow("100/200") << "1: 100 µm\r\n2: 200 µm"
+                             << ""
+                             << ""
+                             << "No:        2\r\nMin:       100,0 µm\r\nMax:      200,0 µm\r\n"
+                                "Mean:    150,0 µm\r\nStd.Dev:70,71 µm\r\n";
+    QTest::newRow("0/1000") << "1: 0 µm\r\n2: 1000 µm"
+                            << ""
+                            << ""
+                            << "No:        2\r\nMin:       0,00 µm\r\nMax:      1000,0 µm\r\n"
+                               "Mean:    500,0 µm\r\nStd.Dev:707,0 µm\r\n";
+    QTest::newRow("tolerances") << "1: 10 µm\r\n2: 20 µm"
+                                << "10,5"
+                                << "20"
+                                << "No:        2\r\nMin:       10,00 µm\r\nMax:      20,00 µm\r\n"
+                                   "Mean:    15,00 µm\r\nStd.Dev:7,07 µm\r\n"
+                                   "Tol.<:  10,5 µm\r\nTol.>:  20 µm\r\n";
+    QTest::newRow("seven digits cut") << "1: 1 mils\r\n2: 1234567.89 mils"
+                                      << ""
+                                      << ""
+                                      << "No:        2\r\nMin:       1,00 mils\r\n"
+                                         "Max:      1234567, mils\r\nMean:    617284,4 mils\r\n"
+                                         "Std.Dev:872970,0 mils\r\n";
+}
+
+void tst_Messreihe::statisticsText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, tolmin);
+    QFETCH(QString, tolmax);
+    QFETCH(QString, stat);
+    Umgebung u;
+    u.z.txtTolmin = tolmin;
+    u.z.txtTolmax = tolmax;
+    u.auswerten(text);
+    QCOMPARE(u.z.zeige_stat, stat);
+    QVERIFY(u.dialoge.messages().isEmpty());
+    QVERIFY(u.shell.formsOpen);
+}
+
+void tst_Messreihe::reportTextOnClipboard()
+{
+    Umgebung u;
+    u.z.txtEingabe1 = QStringLiteral("Kunde A");
+    u.z.txtEingabe5 = QStringLiteral("01.02.2026");
+    u.z.Formular_Texteingabe();
+    u.auswerten(QStringLiteral("Kopfzeile\r\n1: 10 µm FE\r\n2: 20 µm FE\r\nEnd"));
+    const QString stat = u.z.zeige_stat;
+    QCOMPARE(u.clipboard.content,
+             u.z.Kopftext + "\r\n\r\n" + stat + "\r\n1: 10,0 µm  FE\r\n2: 20,0 µm  FE\r\n\r\n\r\n");
+    QCOMPARE(u.reihe.berichtText(), u.clipboard.content);
+    QVERIFY(u.z.Datenpuffer.isEmpty());
+    QVERIFY(QFile::exists(u.home.file(QStringLiteral("dummy.mes"))));
+    QCOMPARE(u.zeichner.log.last(), QStringLiteral("Toleranz"));
+}
+
+void tst_Messreihe::oneValueGivesMessageAndNoWindows()
+{
+    Umgebung u;
+    u.auswerten(QStringLiteral("1: 10 µm"));
+    QCOMPARE(u.dialoge.messages(), QStringList{kUngueltig});
+    QCOMPARE(u.dialoge.calls.first().title, QStringLiteral("Daten-Konvertierungsfehler!"));
+    QCOMPARE(u.dialoge.calls.first().icon, DialogService::Icon::Exclamation);
+    QVERIFY(!u.shell.log.contains(QStringLiteral("Open_Form")));
+    QVERIFY(!u.shell.locked);
+    QVERIFY(u.z.zeige_stat.isEmpty());
+    QCOMPARE(u.z.stat1Mess, QStringList{QStringLiteral("1: 10,0 µm")});
+    // Empty date field gets today's date.
+    QVERIFY(!u.z.txtEingabe5.isEmpty());
+}
+
+void tst_Messreihe::diagramRange_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("tolmin");
+    QTest::addColumn<int>("min");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<double>("first");
+    QTest::newRow("12.5") << "1: 12.5 µm"
+                          << "" << 12 << 14 << 12.5;
+    QTest::newRow("0.3") << "1: 0.3 µm"
+                         << "" << 0 << 1 << 0.3;
+    QTest::newRow("lower tolerance 5") << "1: 12 µm\r\n2: 12.4 µm\r\n3: 11.8 µm"
+                                       << "5" << 3 << 13 << 12.0;
+}
+
+void tst_Messreihe::diagramRange()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, tolmin);
+    QFETCH(int, min);
+    QFETCH(int, max);
+    QFETCH(double, first);
+    Umgebung u;
+    u.z.txtTolmin = tolmin;
+    u.auswerten(text);
+    QCOMPARE(u.z.DiagrammMin, min);
+    QCOMPARE(u.z.DiagrammMax, max);
+    QCOMPARE(u.z.DiagrammAnzahl, u.z.StatAnzahl);
+    QCOMPARE(u.z.DiagrammWerte[1], first);
+    QCOMPARE(u.z.DiagrammWerte[u.z.DiagrammAnzahl + 1], 0.0);
+}
+
+void tst_Messreihe::deleteTwoOfThreeThenInsert()
+{
+    Umgebung u;
+    u.auswerten(QStringLiteral("1: 10 µm\r\n2: 20 µm\r\n3: 30 µm"));
+    u.z.Ungespeichert = false;
+    QVERIFY(!u.reihe.insertEnabled());
+    u.dialoge.answers.enqueue(DialogService::Answer::Yes);
+    u.reihe.mnuDelete_Click(1);
+    QCOMPARE(u.dialoge.calls.last().title, QStringLiteral("LÖSCHEN"));
+    QCOMPARE(u.dialoge.calls.last().text,
+             QStringLiteral("Möchten Sie diesen Messwert wirklich löschen?"));
+    QCOMPARE(u.z.stat1Mess, (QStringList{"1: 10,0 µm", "2: 30,0 µm"}));
+    QCOMPARE(u.z.KopieWert, QStringLiteral("2: 20,0 µm"));
+    QVERIFY(u.reihe.insertEnabled());
+    QVERIFY(u.z.Ungespeichert);
+    QVERIFY(u.z.zeige_stat.startsWith(QStringLiteral("No:        2\r\n")));
+
+    u.reihe.mnuInsert_Click();
+    QCOMPARE(u.z.stat1Mess, (QStringList{"1: 10,0 µm", "2: 30,0 µm", "3: 20,0 µm"}));
+    QVERIFY(u.z.zeige_stat.contains(QStringLiteral("Mean:    20,00 µm")));
+}
+
+void tst_Messreihe::deleteWithoutSelectionOrOnNo()
+{
+    Umgebung u;
+    u.auswerten(QStringLiteral("1: 10 µm\r\n2: 20 µm"));
+    const int calls = u.dialoge.calls.size();
+    u.reihe.mnuDelete_Click(-1);
+    QCOMPARE(u.dialoge.calls.size(), calls);
+    u.dialoge.answers.enqueue(DialogService::Answer::No);
+    u.reihe.mnuDelete_Click(0);
+    QCOMPARE(u.dialoge.calls.size(), calls + 1);
+    QCOMPARE(u.z.stat1Mess, (QStringList{"1: 10,0 µm", "2: 20,0 µm"}));
+    QVERIFY(!u.reihe.insertEnabled());
+}
+
+void tst_Messreihe::deleteKeepsUnits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("mils") << "1: 1.5 mils FE\r\n2: 2.25 mils FE\r\n3: 3 mils FE"
+                          << QStringList{"1: 1,5 mils  FE", "2: 3,0 mils  FE"};
+    QTest::newRow("Oe(G)") << "1: 45 Oe\r\n2: 46.5 Oe\r\n3: 47 Oe"
+                           << QStringList{"1: 45 Oe(G)", "2: 47 Oe(G)"};
+    QTest::newRow("cut mark comes back")
+        << "1: 123456.7 µm NFE\r\n2: 5 µm\r\n3: 7 µm NFE"
+        << QStringList{"1: 123456,7 µm NFE     >", "2: 7,0 µm NFE"};
+}
+
+void tst_Messreihe::deleteKeepsUnits()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, after);
+    Umgebung u;
+    u.z.txtTolmax = QStringLiteral("100");
+    u.auswerten(text);
+    QCOMPARE(u.z.stat1Mess.size(), 3);
+    u.dialoge.answers.enqueue(DialogService::Answer::Yes);
+    u.reihe.mnuDelete_Click(1);
+    QCOMPARE(u.z.stat1Mess, after);
+}
+
+void tst_Messreihe::copyThenInsert()
+{
+    Umgebung u;
+    u.auswerten(QStringLiteral("1: 10 µm\r\n2: 20 µm"));
+    u.z.Ungespeichert = false;
+    u.reihe.mnuCopy_Click(0);
+    QCOMPARE(u.dialoge.calls.last().text, QStringLiteral("Messwert wurde kopiert !"));
+    QCOMPARE(u.dialoge.calls.last().title, QStringLiteral("KOPIEREN"));
+    QVERIFY(u.reihe.insertEnabled());
+    QVERIFY(u.z.Ungespeichert);
+    u.reihe.mnuInsert_Click();
+    u.reihe.mnuInsert_Click();
+    QCOMPARE(u.z.stat1Mess, (QStringList{"1: 10,0 µm", "2: 20,0 µm", "3: 10,0 µm", "4: 10,0 µm"}));
+
+    // Copy without selection copies nothing; inserting it adds nothing.
+    u.reihe.mnuCopy_Click(-1);
+    u.reihe.mnuInsert_Click();
+    QCOMPARE(u.z.stat1Mess.size(), 4);
+}
+
+void tst_Messreihe::toleranceDialogOk()
+{
+    Umgebung u;
+    u.auswerten(QStringLiteral("1: 10 µm\r\n2: 13 µm\r\n3: 12.5 µm"));
+    u.z.Ungespeichert = false;
+    u.z.txtEingabe1 = QStringLiteral("Kunde");
+    u.z.txtTolmin = QStringLiteral("12.5");
+    u.z.txtTolmax = QStringLiteral("1.234");
+    u.reihe.cmdOK_Click();
+    QVERIFY(u.z.LoginSucceeded);
+    QCOMPARE(u.z.txtTolmin, QStringLiteral("12,5"));
+    QCOMPARE(u.z.txtTolmax, QStringLiteral("1,23"));
+    // The header block was built before the comma came.
+    QVERIFY(u.z.Kopftext.contains(QStringLiteral("Min.Toleranz:12.5\r\n")));
+    QCOMPARE(u.z.stat1Mess,
+             (QStringList{"1: 10,0 µm     >", "2: 13,0 µm     >", "3: 12,5 µm     >"}));
+    QVERIFY(u.z.zeige_stat.contains(QStringLiteral("Tol.<:  12,5 µm\r\n")));
+    QVERIFY(u.z.Ungespeichert);
+
+    u.z.txtTolmax.clear();
+    u.reihe.cmdOK_Click();
+    QCOMPARE(u.z.stat1Mess, (QStringList{"1: 10,0 µm     <", "2: 13,0 µm", "3: 12,5 µm"}));
+}
+
+void tst_Messreihe::cancelKeepsFields()
+{
+    Umgebung u;
+    u.z.LoginSucceeded = true;
+    u.z.txtEingabe1 = QStringLiteral("Neu");
+    u.z.txtTolmin = QStringLiteral("3.5");
+    u.reihe.cmdCancel_Click();
+    QVERIFY(!u.z.LoginSucceeded);
+    QCOMPARE(u.z.txtTolmin, QStringLiteral("3.5"));
+    QVERIFY(u.z.Kopftext.isEmpty());
+
+    // O.K. without values: header only, the point stays.
+    u.z.txtEingabe1.clear();
+    u.reihe.cmdOK_Click();
+    QVERIFY(u.z.Kopftext.isEmpty());
+    QCOMPARE(u.z.txtTolmin, QStringLiteral("3.5"));
+    QVERIFY(!u.z.Ungespeichert);
+    QVERIFY(u.dialoge.calls.isEmpty());
+}
+
+void tst_Messreihe::limitKeepsFirstValues()
+{
+    Umgebung u;
+    QString text;
+    for (int i = 1; i <= Messreihe::kMaxWerte + 5; ++i)
+        text += QString::number(i) + QStringLiteral(": ") + QString::number(i % 50 + 1) +
+                QStringLiteral(" µm\r\n");
+    u.auswerten(text);
+    QCOMPARE(u.z.stat1Mess.size(), Messreihe::kMaxWerte);
+    QCOMPARE(u.z.stat1Mess.first(), QStringLiteral("1: 2,0 µm"));
+    QCOMPARE(u.z.stat1Mess.last(), QStringLiteral("10000: 1,0 µm"));
+    QCOMPARE(int(u.z.StatAnzahl), Messreihe::kMaxWerte);
+    QCOMPARE(int(u.z.MessNr), Messreihe::kMaxWerte);
+    QCOMPARE(u.z.DiagrammAnzahl, Messreihe::kMaxWerte);
+    QCOMPARE(u.z.DiagrammWerte[Messreihe::kMaxWerte], 1.0);
+    QVERIFY(u.z.zeige_stat.startsWith(QStringLiteral("No:        10000\r\n")));
+    QCOMPARE(u.dialoge.messages().size(), 1);
+    QVERIFY(u.dialoge.messages().first().contains(QStringLiteral("ersten 10000 Messwerte")));
+    QVERIFY(u.shell.formsOpen);
+
+    // A value arriving afterwards (as in an online run) is refused without a new message.
+    u.z.Rohzeile = QStringLiteral("10001: 5 µm ");
+    u.z.ListenEintrag.clear();
+    u.reihe.Zeile_auswerten();
+    QVERIFY(u.z.ListenEintrag.isEmpty());
+    QCOMPARE(int(u.z.MessNr), Messreihe::kMaxWerte);
+    QCOMPARE(u.dialoge.messages().size(), 1);
+}
+
+void tst_Messreihe::saveThenOpen_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("einheitMM");
+    QTest::addColumn<QString>("tolmin");
+    QTest::addColumn<QString>("tolmax");
+    QTest::newRow("µm with tolerances")
+        << "1: 9.5 µm FE\r\n2: 15 µm FE\r\n3: 22.25 µm NFE\r\n4: 10.5 µm" << false << "10,5"
+        << "20";
+    QTest::newRow("mm with EinheitMM") << "1: 2.5 mm\r\n2: 3.75 mm\r\n3: 12 mm" << true << ""
+                                       << "";
+}
+
+void tst_Messreihe::saveThenOpen()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, einheitMM);
+    QFETCH(QString, tolmin);
+    QFETCH(QString, tolmax);
+    Umgebung u;
+    u.z.EinheitMM = einheitMM;
+    u.z.txtEingabe1 = QStringLiteral("Müller");
+    u.z.txtTolmin = tolmin;
+    u.z.txtTolmax = tolmax;
+    u.z.txtEingabe5 = QStringLiteral("01.02.2026");
+    u.z.LoginSucceeded = true;
+    u.z.Formular_Texteingabe();
+    u.auswerten(text);
+    const QStringList entries = u.z.stat1Mess;
+    const QString stat = u.z.zeige_stat;
+    const QString kopf = u.z.Kopftext;
+    u.z.Ungespeichert = true;
+
+    const QString path = u.home.file(QStringLiteral("mes/serie.mes"));
+    u.dialoge.files.enqueue(path);
+    QVERIFY(u.reihe.mnuSpeichern_Click());
+    QCOMPARE(u.dialoge.calls.last().kind, QStringLiteral("save"));
+    QCOMPARE(u.dialoge.calls.last().file.filter, QStringLiteral("Messdatenfiles (*.mes)"));
+    QCOMPARE(u.dialoge.calls.last().file.directory, u.home.file(QStringLiteral("mes")));
+    QVERIFY(u.dialoge.calls.last().file.fileName.isEmpty());
+    QVERIFY(!u.z.Ungespeichert);
+    QCOMPARE(u.z.stat1Mess, entries);
+
+    u.z.EinheitMM = !einheitMM;
+    u.z.txtTolmin = QStringLiteral("999");
+    u.dialoge.files.enqueue(path);
+    u.reihe.mnuOpen_Click();
+    QCOMPARE(u.z.EinheitMM, einheitMM);
+    QCOMPARE(u.z.stat1Mess, entries);
+    QCOMPARE(u.z.zeige_stat, stat);
+    QCOMPARE(u.z.txtEingabe1, QStringLiteral("Müller"));
+    QCOMPARE(u.z.txtTolmin, tolmin);
+    QCOMPARE(u.z.txtTolmax, tolmax);
+    QCOMPARE(u.z.Kopftext, kopf.chopped(2));
+    QCOMPARE(u.z.stat1MessToolTip, path);
+    QCOMPARE(u.z.zeige_statToolTip, path);
+    QVERIFY(u.shell.formsOpen);
+    QVERIFY(!u.shell.locked);
+    QVERIFY(!u.dialoge.messages().contains(kUngueltig));
+}
+
+void tst_Messreihe::gapStopsValues()
+{
+    Umgebung u;
+    const QString path =
+        u.schreibeDatei(QStringLiteral("gap.mes"),
+                        QByteArray("1: 10,0 \xb5m\r\n2: 11,0 \xb5m\r\n4: 12,0 \xb5m\r\n\r\n"));
+    u.dialoge.files.enqueue(path);
+    u.reihe.mnuOpen_Click();
+    QCOMPARE(u.z.stat1Mess, (QStringList{"1: 10,0 µm", "2: 11,0 µm"}));
+    QVERIFY(u.z.Kopftext.isEmpty());
+    QVERIFY(u.z.txtEingabe1.isEmpty());
+}
+
+void tst_Messreihe::cancelledOpenLeavesEmptySeries()
+{
+    Umgebung u;
+    u.auswerten(QStringLiteral("1: 10 µm\r\n2: 20 µm"));
+    u.z.Kopftext = QStringLiteral("alt");
+    u.z.txtEingabe1 = QStringLiteral("bleibt");
+    u.reihe.mnuOpen_Click();
+    QVERIFY(u.z.stat1Mess.isEmpty());
+    QVERIFY(u.z.zeige_stat.isEmpty());
+    QVERIFY(u.z.Kopftext.isEmpty());
+    QCOMPARE(u.z.txtEingabe1, QStringLiteral("bleibt"));
+    QVERIFY(!u.shell.formsOpen);
+    QVERIFY(!u.shell.locked);
+}
+
+void tst_Messreihe::cancelledSave()
+{
+    Umgebung u;
+    u.auswerten(QStringLiteral("1: 10 µm\r\n2: 20 µm"));
+    u.z.Ungespeichert = true;
+    QVERIFY(!u.reihe.mnuSpeichern_Click());
+    QVERIFY(u.z.Ungespeichert);
+    QVERIFY(u.z.Datenpuffer.isEmpty());
+    QCOMPARE(u.z.stat1Mess.size(), 2);
+    QVERIFY(!u.shell.locked);
+}
+
+void tst_Messreihe::failingSaveKeepsOldFile()
+{
+    Umgebung u;
+    u.auswerten(QStringLiteral("1: 10 µm\r\n2: 20 µm"));
+    u.z.Ungespeichert = true;
+    // The longest name the folder takes: the new file cannot be completed next to it.
+    const QString path = u.schreibeDatei(QString(251, QLatin1Char('a')) + QStringLiteral(".mes"),
+                                         QByteArray("alter Inhalt\r\n"));
+    QVERIFY(!path.isEmpty());
+    u.dialoge.files.enqueue(path);
+    QVERIFY(!u.reihe.mnuSpeichern_Click());
+    QCOMPARE(Umgebung::lies(path), QByteArray("alter Inhalt\r\n"));
+    QCOMPARE(u.dialoge.messages().size(), 1);
+    QVERIFY(u.dialoge.messages().first().contains(QStringLiteral("nicht gespeichert")));
+    QVERIFY(u.dialoge.messages().first().contains(path));
+    QVERIFY(u.z.Ungespeichert);
+    QCOMPARE(u.z.stat1Mess.size(), 2);
+    QVERIFY(!u.shell.locked);
+
+    // The close question then keeps the series.
+    u.dialoge.answers.enqueue(DialogService::Answer::Yes);
+    u.dialoge.files.enqueue(path);
+    QVERIFY(!u.reihe.beforeCloseValueList());
+    QCOMPARE(u.z.stat1Mess.size(), 2);
+}
+
+void tst_Messreihe::badFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("directory");
+    QTest::addColumn<QString>("message");
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append(static_cast<char>((i * 37) & 0xff));
+    QTest::newRow("binary") << binary << false << kUngueltig;
+    QTest::newRow("one 10 MB line") << QByteArray(10 * 1024 * 1024, 'x') << false << kUngueltig;
+    QTest::newRow("NUL bytes") << QByteArray("1: 1\0 \xb5m\r\n\0\0\0\r\nx\0", 17) << false
+                               << kUngueltig;
+    QTest::newRow("empty") << QByteArray() << false << kUngueltig;
+    QTest::newRow("directory") << QByteArray() << true
+                               << QStringLiteral("kann nicht geöffnet werden");
+}
+
+void tst_Messreihe::badFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, directory);
+    QFETCH(QString, message);
+    Umgebung u;
+    const QString path = directory ? u.home.file(QStringLiteral("mes"))
+                                   : u.schreibeDatei(QStringLiteral("bad.mes"), bytes);
+    u.dialoge.files.enqueue(path);
+    u.reihe.mnuOpen_Click();
+    QCOMPARE(u.dialoge.messages().size(), 1);
+    QVERIFY2(u.dialoge.messages().first().contains(message),
+             qPrintable(u.dialoge.messages().first()));
+    QVERIFY(!u.shell.locked);
+    QVERIFY(!u.shell.formsOpen);
+    // Still usable afterwards.
+    u.auswerten(QStringLiteral("1: 10 µm\r\n2: 20 µm"));
+    QCOMPARE(u.z.stat1Mess.size(), 2);
+}
+
+void tst_Messreihe::closeValueListAsksOnce()
+{
+    Umgebung u;
+    u.auswerten(QStringLiteral("1: 10 µm\r\n2: 20 µm"));
+    u.reihe.mnuCopy_Click(0);
+    const int calls = u.dialoge.calls.size();
+    u.dialoge.answers.enqueue(DialogService::Answer::No);
+    QVERIFY(u.reihe.beforeCloseValueList());
+    QCOMPARE(u.dialoge.calls.size(), calls + 1);
+    QCOMPARE(u.dialoge.calls.last().text, QStringLiteral("Möchten Sie Ihre Messwerte speichern ?"));
+    QCOMPARE(u.dialoge.calls.last().title, QStringLiteral("SPEICHERN"));
+    QCOMPARE(u.dialoge.calls.last().icon, DialogService::Icon::Question);
+    QVERIFY(u.z.stat1Mess.isEmpty());
+    QVERIFY(u.z.zeige_stat.isEmpty());
+    QVERIFY(!u.reihe.insertEnabled());
+    // KopieWert survives the closing.
+    QCOMPARE(u.z.KopieWert, QStringLiteral("1: 10,0 µm"));
+
+    // Yes saves first.
+    u.auswerten(QStringLiteral("1: 10 µm\r\n2: 20 µm"));
+    u.z.Ungespeichert = true;
+    const QString path = u.home.file(QStringLiteral("mes/zu.mes"));
+    u.dialoge.answers.enqueue(DialogService::Answer::Yes);
+    u.dialoge.files.enqueue(path);
+    QVERIFY(u.reihe.beforeCloseValueList());
+    QVERIFY(QFile::exists(path));
+    QVERIFY(!u.z.Ungespeichert);
+}
+
+QTEST_GUILESS_MAIN(tst_Messreihe)
+#include "tst_Messreihe.moc"
