@@ -75,6 +75,8 @@ private Q_SLOTS:
     void toleranceDialogOk();
     void cancelKeepsFields();
     void limitKeepsFirstValues();
+    void writtenFileEqualsFixture_data();
+    void writtenFileEqualsFixture();
     void saveThenOpen_data();
     void saveThenOpen();
     void gapStopsValues();
@@ -507,6 +509,46 @@ void tst_Messreihe::limitKeepsFirstValues()
     QVERIFY(u.z.ListenEintrag.isEmpty());
     QCOMPARE(int(u.z.MessNr), Messreihe::kMaxWerte);
     QCOMPARE(u.dialoge.messages().size(), 1);
+}
+
+void tst_Messreihe::writtenFileEqualsFixture_data()
+{
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("header from the dialog") << ""
+                                            << "kopf_aus_dialog.mes";
+    QTest::newRow("header from a file") << "kopf_aus_dialog.mes"
+                                        << "kopf_aus_datei.mes";
+    QTest::newRow("no header") << "nur_messwerte.mes"
+                               << "ohne_kopf.mes";
+    QTest::newRow("unit_mm") << "einheit_mm.mes"
+                             << "einheit_mm.mes";
+}
+
+void tst_Messreihe::writtenFileEqualsFixture()
+{
+    QFETCH(QString, opened);
+    QFETCH(QString, fixture);
+    const QString fixtures = QStringLiteral(QUIRA_SERIES_FIXTURES "/");
+    Umgebung u;
+    if (opened.isEmpty()) {
+        u.auswerten(QStringLiteral("1: 10 µm FE\r\n2: 25.5 µm FE\r\n3: 8 µm"));
+        const QString felder[6] = {"Müller GmbH", "Lack", "L-7", "Jürgen", "01.02.2026", "Holvan"};
+        QString *ziele[6] = {&u.z.txtEingabe1, &u.z.txtEingabe2, &u.z.txtEingabe3,
+                             &u.z.txtEingabe4, &u.z.txtEingabe5, &u.z.txtEingabe6};
+        for (int i = 0; i < 6; ++i)
+            *ziele[i] = felder[i];
+        u.z.txtTolmin = QStringLiteral("10.5");
+        u.z.txtTolmax = QStringLiteral("20");
+        u.reihe.cmdOK_Click();
+    } else {
+        u.dialoge.files.enqueue(fixtures + opened);
+        u.reihe.mnuOpen_Click();
+    }
+    const QString path = u.home.file(QStringLiteral("mes/neu.mes"));
+    u.dialoge.files.enqueue(path);
+    QVERIFY(u.reihe.mnuSpeichern_Click());
+    QCOMPARE(Umgebung::lies(path), Umgebung::lies(fixtures + fixture));
 }
 
 void tst_Messreihe::saveThenOpen_data()
