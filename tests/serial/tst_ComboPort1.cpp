@@ -1,0 +1,231 @@
+#include "ComPortAuswahl.h"
+#include "ComboPort1.h"
+#include "InstrumentSimulator.h"
+#include "MSComm.h"
+#include "PortMap.h"
+#include "Programmzustand.h"
+#include "ScriptedDialogService.h"
+#include "TestHome.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+QStringList entries(const QComboBox *box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+} // namespace
+
+class tst_ComboPort1 : public QObject {
+    Q_OBJECT
+private:
+    // Ports 3 and 7 present; every port points into the test folder.
+    struct Fixture {
+        TestHome home;
+        Programmzustand z;
+        MSComm link;
+        ScriptedDialogService dialogs;
+        QString caption;
+        ComPortAuswahl auswahl{z, link, dialogs, [this](const QString &c) { caption = c; }};
+        InstrumentSimulator com3, com7;
+        Fixture()
+        {
+            PortMap map;
+            for (int n = PortMap::kFirst; n <= PortMap::kLast; ++n)
+                map.setDevice(n, path(n));
+            link.setPortMap(map);
+            com3.open(path(3));
+            com7.open(path(7));
+            z.ComPortNr = 5;
+            link.setCommPort(5);
+        }
+        QString path(int n) const { return home.file(QStringLiteral("com%1").arg(n)); }
+        QString portFile() const { return home.file(QStringLiteral("Port.txt")); }
+    };
+
+private Q_SLOTS:
+    void listsPortsFoundAtOpening()
+    {
+        Fixture f;
+        ComboPort1 dlg(f.auswahl, f.z, f.link);
+        dlg.Form_Load();
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("USB+Serieller Schnittstellenanschluss"));
+        QCOMPARE(entries(dlg.ComboPort), (QStringList{"COM3", "COM7"}));
+        QCOMPARE(dlg.ComboPort->currentIndex(), 0);
+        QVERIFY(dlg.PortText->text().isEmpty());
+        QCOMPARE(dlg.ListenAnzahl, qint16(2));
+        QCOMPARE(dlg.PortGelistet[3], QStringLiteral("3"));
+        QCOMPARE(dlg.OK1->text(), QStringLiteral("O.K."));
+        QVERIFY(!f.link.PortOpen());
+
+        // "O.K." without picking keeps the old port and writes it again.
+        QTest::mouseClick(dlg.OK1, Qt::LeftButton);
+        QVERIFY(dlg.OkGedrueckt);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(f.z.ComPortNr, qint16(5));
+        QCOMPARE(f.link.CommPort(), 5);
+        QCOMPARE(readFile(f.portFile()), QByteArray("5\r\n"));
+        QCOMPARE(f.caption, ComPortAuswahl::caption(5));
+    }
+
+    void pickingAnEntryStoresIt()
+    {
+        Fixture f;
+        ComboPort1 dlg(f.auswahl, f.z, f.link);
+        dlg.Form_Load();
+        dlg.ComboPort->setCurrentIndex(1);
+        Q_EMIT dlg.ComboPort->activated(1);
+        QCOMPARE(dlg.PortText->text(), QStringLiteral("COM7"));
+        dlg.OK1_Click();
+        QCOMPARE(f.z.ComPortNr, qint16(7));
+        QCOMPARE(f.link.CommPort(), 7);
+        QCOMPARE(readFile(f.portFile()), QByteArray("7\r\n"));
+        QCOMPARE(f.caption, ComPortAuswahl::caption(7));
+    }
+
+    // An adapter plugged in while the dialog is open appears as "COM 12" and is taken by
+    // "O.K."; unplugged again before that, its entry goes away.
+    void adapterPluggedInLater()
+    {
+        Fixture f;
+        ComboPort1 dlg(f.auswahl, f.z, f.link);
+        dlg.Form_Load();
+        InstrumentSimulator com12;
+        QVERIFY(com12.open(f.path(12)));
+        QTRY_COMPARE_WITH_TIMEOUT(entries(dlg.ComboPort), (QStringList{"COM3", "COM7", "COM 12"}),
+                                  10000);
+        QCOMPARE(dlg.PortText->text(), QStringLiteral("COM 12"));
+        QCOMPARE(dlg.ListenAnzahl, qint16(3));
+
+        QTest::mouseClick(dlg.OK1, Qt::LeftButton);
+        QCOMPARE(f.z.ComPortNr, qint16(12));
+        QCOMPARE(f.link.CommPort(), 12);
+        QCOMPARE(readFile(f.portFile()), QByteArray("12\r\n"));
+        QVERIFY(f.caption.endsWith(QStringLiteral("COM12")));
+    }
+
+    void vanishedPortsAreRemoved()
+    {
+        Fixture f;
+        ComboPort1 dlg(f.auswahl, f.z, f.link);
+        dlg.Form_Load();
+        auto com12 = std::make_unique<InstrumentSimulator>();
+        QVERIFY(com12->open(f.path(12)));
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.PortText->text(), QStringLiteral("COM 12"), 10000);
+        com12->vanish();
+        QTRY_COMPARE_WITH_TIMEOUT(entries(dlg.ComboPort), (QStringList{"COM3", "COM7"}), 10000);
+        QVERIFY(dlg.PortText->text().isEmpty());
+        QVERIFY(dlg.PortGelistet[12].isEmpty());
+
+        f.com3.vanish(); // present at opening
+        QTRY_COMPARE_WITH_TIMEOUT(entries(dlg.ComboPort), QStringList{"COM7"}, 10000);
+        QCOMPARE(dlg.ComboPort->currentIndex(), 0);
+        QCOMPARE(dlg.ListenAnzahl, qint16(1));
+
+        // "O.K." with the label emptied keeps the port.
+        dlg.OK1_Click();
+        QCOMPARE(f.z.ComPortNr, qint16(5));
+        QCOMPARE(readFile(f.portFile()), QByteArray("5\r\n"));
+    }
+
+    void noPortAtAll()
+    {
+        Fixture f;
+        f.com3.vanish();
+        f.com7.vanish();
+        ComboPort1 dlg(f.auswahl, f.z, f.link);
+        dlg.Form_Load();
+        QCOMPARE(dlg.ComboPort->count(), 0);
+        dlg.OK1_Click();
+        QCOMPARE(f.z.ComPortNr, qint16(5));
+        QCOMPARE(readFile(f.portFile()), QByteArray("5\r\n"));
+    }
+
+    void forbiddenDeviceIsExplained()
+    {
+        Fixture f;
+        ComboPort1 dlg(f.auswahl, f.z, f.link);
+        dlg.setProbe([](int n) {
+            return n == 5 ? ComPortAuswahl::Probe::NoPermission : ComPortAuswahl::Probe::Missing;
+        });
+        dlg.Form_Load();
+        QCOMPARE(dlg.ComboPort->count(), 0);
+        QVERIFY(dlg.Hinweis->isVisible());
+        QVERIFY(dlg.Hinweis->text().contains(QStringLiteral("COM5")));
+        QVERIFY(dlg.Hinweis->text().contains(QStringLiteral("dialout")));
+        dlg.setProbe([](int) { return ComPortAuswahl::Probe::Missing; });
+        dlg.rescan();
+        QVERIFY(!dlg.Hinweis->isVisible());
+    }
+
+    // The rescan runs on a timer, not without pause: only a few passes per second.
+    void rescanIsPaced()
+    {
+        Fixture f;
+        ComboPort1 dlg(f.auswahl, f.z, f.link);
+        int probes = 0;
+        dlg.setProbe([&probes](int) {
+            ++probes;
+            return ComPortAuswahl::Probe::Missing;
+        });
+        dlg.Form_Load();
+        QCOMPARE(probes, 16);
+        QTRY_VERIFY_WITH_TIMEOUT(probes >= 32, 5000);
+        QTest::qWait(3 * ComboPort1::kRescanMs);
+        QVERIFY2(probes <= 16 * 6, qPrintable(QString::number(probes)));
+    }
+
+    void menuEntryReturnsAfterOk()
+    {
+        Fixture f;
+        QVERIFY(f.link.setCommPort(3));
+        QVERIFY(f.link.setPortOpen(true));
+        QTimer::singleShot(100, [] {
+            ComboPort1 *dlg = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<ComboPort1 *>(w))
+                    dlg = d;
+            QVERIFY(dlg);
+            dlg->OK1_Click();
+        });
+        ComboPort1::mnuInterface1_Click(f.auswahl, f.z, f.link);
+        QVERIFY(!f.link.PortOpen());
+        QCOMPARE(f.link.CommPort(), 5);
+        QCOMPARE(readFile(f.portFile()), QByteArray("5\r\n"));
+    }
+
+    void portNumberOf_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("port");
+        QTest::newRow("COM3") << "COM3" << 3;
+        QTest::newRow("COM 5") << "COM 5" << 5;
+        QTest::newRow("COM12") << "COM12" << 12;
+        QTest::newRow("COM 12") << "COM 12" << 12;
+        QTest::newRow("empty") << "" << 0;
+    }
+    void portNumberOf()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, port);
+        QCOMPARE(ComboPort1::portNumberOf(entry), port);
+    }
+};
+
+QTEST_MAIN(tst_ComboPort1)
+#include "tst_ComboPort1.moc"
