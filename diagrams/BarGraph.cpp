@@ -3,9 +3,11 @@
 #include "BarGraphSeries.h"
 
 #include <QBarCategoryAxis>
+#include <QBarLegendMarker>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QLegend>
 #include <QSet>
 #include <QValueAxis>
 
@@ -79,13 +81,33 @@ void BarGraph::syncSeries()
     if (m_series.isEmpty())
         return;
 
+    // Bars of one position stand side by side. The longest series, the measured values,
+    // takes the middle place so that its bars stand centred over their labels; an even
+    // number of series gets an empty place on the right for that.
+    QList<const BarGraphSeries *> order(m_series.cbegin(), m_series.cend());
+    if (order.size() > 1) {
+        qsizetype longest = 0;
+        for (qsizetype i = 1; i < order.size(); ++i)
+            if (order.at(i)->values().size() >= order.at(longest)->values().size())
+                longest = i;
+        const BarGraphSeries *main = order.takeAt(longest);
+        if (order.size() % 2 == 1)
+            order.append(nullptr);
+        order.insert(order.size() / 2, main);
+    }
+
     m_bars = new QBarSeries;
     m_bars->setBarWidth(0.8);
-    for (const BarGraphSeries *s : std::as_const(m_series)) {
+    QBarSet *spacer = nullptr;
+    for (const BarGraphSeries *s : std::as_const(order)) {
+        if (!s) {
+            spacer = new QBarSet(QString());
+            m_bars->append(spacer);
+            continue;
+        }
         // The set is filled before it joins the series, so the chart sees it once.
         auto *set = new QBarSet(s->name());
-        QList<double> values = s->values();
-        set->append(values);
+        set->append(s->values());
         const QColor color = fromWindowsColor(s->color());
         set->setColor(color);
         set->setBorderColor(color.darker(140));
@@ -95,4 +117,11 @@ void BarGraph::syncSeries()
     c->addSeries(m_bars);
     m_bars->attachAxis(m_xAxis);
     m_bars->attachAxis(m_yAxis);
+    if (spacer) {
+        for (QLegendMarker *marker : c->legend()->markers(m_bars)) {
+            auto *barMarker = qobject_cast<QBarLegendMarker *>(marker);
+            if (barMarker && barMarker->barset() == spacer)
+                marker->setVisible(false);
+        }
+    }
 }

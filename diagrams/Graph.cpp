@@ -195,11 +195,11 @@ void Graph::layoutTicks(const QSizeF &chartSize)
 {
     const QFontMetricsF fm(m_yAxis->labelsFont());
     placeTicks(m_yAxis, m_yAxis->min(), m_yAxis->max(), m_yIncrement, chartSize.height() - 120,
-               fm.height() * 1.8);
+               fm.height() * 1.8, m_decimals);
 }
 
 void Graph::placeTicks(QValueAxis *axis, double from, double to, double increment, double pixels,
-                       double labelPixels)
+                       double labelPixels, int decimals)
 {
     const double intervals = increment > 0 ? (to - from) / increment : 0;
     if (!(to > from) || !(intervals >= 1) || intervals > 100000) {
@@ -209,18 +209,36 @@ void Graph::placeTicks(QValueAxis *axis, double from, double to, double incremen
         return;
     }
     const double perInterval = std::max(pixels, 1.0) / intervals;
-    int k = 1;
-    static const int kSteps[] = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};
-    for (int step : kSteps) {
-        k = step;
-        if (perInterval * step >= labelPixels)
-            break;
+    // Label every k-th increment: the smallest k whose labels do not collide, or a slightly
+    // larger one whose ticks can be written exactly with the decimals shown.
+    const double scale = std::pow(10.0, decimals);
+    const auto exact = [&](double v) { return std::abs(v * scale - std::round(v * scale)) < 1e-6; };
+    int kMin = 0;
+    int k = 0;
+    for (int magnitude = 1; magnitude <= 100000 && !k; magnitude *= 10) {
+        for (int f : {1, 2, 3, 4, 5, 6, 8}) {
+            const int candidate = f * magnitude;
+            if (perInterval * candidate < labelPixels)
+                continue;
+            if (!kMin)
+                kMin = candidate;
+            if (candidate > 3 * kMin) {
+                k = kMin;
+                break;
+            }
+            if (exact(from) && exact(increment * candidate)) {
+                k = candidate;
+                break;
+            }
+        }
     }
+    if (!k)
+        k = kMin ? kMin : 1;
     axis->setTickType(QValueAxis::TicksDynamic);
     axis->setTickAnchor(from);
     axis->setTickInterval(increment * k);
     // The increment itself stays visible as a finer grid when labels had to be thinned.
-    axis->setMinorTickCount(k > 1 && k <= 5 && perInterval >= 4 ? k - 1 : 0);
+    axis->setMinorTickCount(k > 1 && k <= 6 && perInterval >= 4 ? k - 1 : 0);
 }
 
 void Graph::applyColors()

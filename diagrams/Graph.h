@@ -88,7 +88,7 @@ protected:
     // Ticks at every increment from the lower end, thinned to multiples of it when the
     // labels would collide on an axis of the given length in pixels.
     static void placeTicks(QValueAxis *axis, double from, double to, double increment,
-                           double pixels, double labelPixels);
+                           double pixels, double labelPixels, int decimals);
     void applyColors();
     void redraw();
     QFont graphFont(int pointSizeDelta = 0, bool bold = false) const;

@@ -70,7 +70,7 @@ void LineGraph::syncSeries()
         if (!s->m_line) {
             s->m_line = new QLineSeries;
             s->m_line->setName(s->m_name);
-            s->m_line->setPen(QPen(fromWindowsColor(s->m_color), 2));
+            s->m_line->setPen(QPen(fromWindowsColor(s->m_color), 1.5));
             // No OpenGL: such series are missing from grabs and prints.
             s->m_line->setUseOpenGL(false);
             c->addSeries(s->m_line);
@@ -117,5 +117,5 @@ void LineGraph::layoutTicks(const QSizeF &chartSize)
     const QString widest =
         QString::number(qRound64(std::max(std::abs(m_xAxis->min()), std::abs(m_xAxis->max()))));
     placeTicks(m_xAxis, m_xAxis->min(), m_xAxis->max(), m_xIncrement, chartSize.width() - 110,
-               fm.horizontalAdvance(widest) + 18);
+               fm.horizontalAdvance(widest) + 18, 0);
 }

@@ -5,12 +5,15 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QTest>
 
 class tst_BarGraph : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void seriesBecomeFilledBarSets();
+    void measuredValuesStandInTheMiddle();
     void drawingOffKeepsTheChart();
     void labelsFollowTheLongestSeries();
     void repeatedLabelsDoNotVanish();
@@ -38,14 +41,36 @@ void tst_BarGraph::seriesBecomeFilledBarSets()
     g.setDrawing(true);
     QBarSeries *b = bars(g);
     QVERIFY(b);
-    QCOMPARE(b->count(), 2);
+    // Measured values in the middle place, an empty place after them, hidden in the legend.
+    QCOMPARE(b->count(), 3);
     QCOMPARE(b->barSets().at(0)->label(), QStringLiteral("Min.Toleranz:"));
+    QCOMPARE(b->barSets().at(2)->count(), 0);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    int visibleMarkers = 0;
+    for (QLegendMarker *m : g.chart()->legend()->markers(b))
+        visibleMarkers += m->isVisible() ? 1 : 0;
+    QCOMPARE(visibleMarkers, 2);
     QCOMPARE(b->barSets().at(0)->color(), QColor(Qt::red));
     QCOMPARE(b->barSets().at(1)->color(), QColor(Qt::blue));
     QCOMPARE(b->barSets().at(1)->count(), 3);
     QCOMPARE(b->barSets().at(1)->at(0), 31.5);
     QCOMPARE(g.yMin(), 10.0);
     QCOMPARE(g.yMax(), 70.0);
+}
+
+void tst_BarGraph::measuredValuesStandInTheMiddle()
+{
+    BarGraph g;
+    g.addSeries(QStringLiteral("Min.Toleranz:"), 0x0000FF, 0)->addValue(20);
+    g.addSeries(QStringLiteral("Max.Toleranz:"), 0xFF00FF, 0)->addValue(60);
+    BarGraphSeries *s = g.addSeries(QStringLiteral("Schichtdicke"), 0xFF0000, 0);
+    s->addValue(30);
+    s->addValue(40);
+    QStringList order;
+    for (const QBarSet *set : bars(g)->barSets())
+        order << set->label();
+    QCOMPARE(order, (QStringList{"Min.Toleranz:", "Schichtdicke", "Max.Toleranz:"}));
 }
 
 void tst_BarGraph::drawingOffKeepsTheChart()

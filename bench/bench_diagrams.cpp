@@ -1,0 +1,102 @@
+// A 10000-value series through the line and bar diagram: every draw step, the completion
+// with tolerance lines and bars, and one render of both graphs to an image.
+// QUIRA_BENCH_PNG=<folder> also writes the two images there for a look.
+#include "BarGraph.h"
+#include "Clipboard.h"
+#include "Diagramme.h"
+#include "DialogService.h"
+#include "LineGraph.h"
+#include "Messreihe.h"
+#include "Programmzustand.h"
+#include "Shell.h"
+#include "frmBar.h"
+#include "frmLine.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <benchmark/benchmark.h>
+#include <cmath>
+
+namespace {
+
+class StillShell : public Shell {
+public:
+    void Open_Form() override {}
+    void Close_Form() override {}
+    void MenueGesperrt() override {}
+    void MenueFrei() override {}
+    void UpdateMenu() override {}
+    void DisplayMessage(const QString &, bool) override {}
+    void yield() override {}
+};
+
+class StillDialogs : public DialogService {
+public:
+    Answer message(const QString &, const QString &, Icon, Buttons) override { return Answer::Ok; }
+    QString openFile(const FileRequest &) override { return {}; }
+    QString saveFile(const FileRequest &) override { return {}; }
+    std::optional<quint32> chooseColor(quint32) override { return std::nullopt; }
+    bool choosePrinter(QPrinter &) override { return false; }
+};
+
+class StillClipboard : public Clipboard {
+public:
+    void clear() override {}
+    void setText(const QString &) override {}
+    QString text() const override { return {}; }
+};
+
+void BM_Diagramme10000(benchmark::State &state)
+{
+    Programmzustand z;
+    StillShell shell;
+    StillDialogs dialogs;
+    StillClipboard clipboard;
+    Diagramme diagramme(z, dialogs, shell);
+    Messreihe reihe(z, shell, dialogs, clipboard, &diagramme);
+    z.Einheit = QStringLiteral("µm");
+    z.txtEingabe3 = QStringLiteral("2024-117");
+    z.txtTolmin = QStringLiteral("40");
+    z.txtTolmax = QStringLiteral("60");
+    const QSize size(800, 500);
+    QImage line, bar;
+    for (auto _ : state) {
+        z.StatAnzahl = 0;
+        z.MessNr = 0;
+        diagramme.Reset_Diagramm();
+        for (int i = 1; i <= 10000; ++i) {
+            ++z.StatAnzahl;
+            ++z.MessNr;
+            z.MesswertZahl = 50 + 6 * std::sin(i / 300.0) + ((i * 7919) % 13 - 6) * 0.4;
+            reihe.Linien_diagramm();
+        }
+        diagramme.Zeichne_Toleranz();
+        line = diagramme.lineWindow()->LineGraph1->toImage(size);
+        bar = diagramme.barWindow()->BarGraph1->toImage(size);
+        benchmark::DoNotOptimize(line.constBits());
+        benchmark::DoNotOptimize(bar.constBits());
+    }
+    const QString folder = qEnvironmentVariable("QUIRA_BENCH_PNG");
+    if (!folder.isEmpty()) {
+        line.save(QDir(folder).filePath(QStringLiteral("liniendiagramm.png")));
+        bar.save(QDir(folder).filePath(QStringLiteral("balkendiagramm.png")));
+    }
+}
+BENCHMARK(BM_Diagramme10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
