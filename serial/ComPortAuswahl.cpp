@@ -144,3 +144,19 @@ bool ComPortAuswahl::createPortFileIfMissing(const PortMap &map)
         return false;
     return writePortFile(path, firstPresentPort(map));
 }
+
+bool ComPortAuswahl::createPortFileForNewFolder(const PortMap &map)
+{
+    const QDir dir(ProgramFolder::path());
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &name : entries) {
+        const bool emptyDefaultFolder =
+            (name == QLatin1String("mes") || name == QLatin1String("cal")) &&
+            QDir(dir.filePath(name))
+                .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (!emptyDefaultFolder)
+            return false;
+    }
+    return createPortFileIfMissing(map);
+}

@@ -47,6 +47,10 @@ public:
     // does not meet the fallback dialog. Does nothing when the file exists; true when it
     // was written.
     static bool createPortFileIfMissing(const PortMap &map);
+    // The same, but only for a program folder that holds nothing yet besides the empty
+    // folders mes/ and cal/; a port file missing from a used folder still leads to the
+    // fallback dialog of Lese_ComPort.
+    static bool createPortFileForNewFolder(const PortMap &map);
 
 private:
     bool readPortFile(const QString &path);

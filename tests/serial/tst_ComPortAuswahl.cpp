@@ -189,6 +189,21 @@ private Q_SLOTS:
         QVERIFY(!ComPortAuswahl::createPortFileIfMissing(map)); // an existing file stays
         QCOMPARE(readFile(f.home.file(QStringLiteral("Port.txt"))), QByteArray("2\r\n"));
     }
+
+    void portFileOnlyForANewFolder()
+    {
+        Fixture f;
+        const PortMap map = mapInto(f.home.path());
+        writeFile(f.home.file(QStringLiteral("mes/serie.mes")), "x");
+        QVERIFY(!ComPortAuswahl::createPortFileForNewFolder(map)); // a used folder
+        QVERIFY(!QFile::exists(f.home.file(QStringLiteral("Port.txt"))));
+        QVERIFY(QFile::remove(f.home.file(QStringLiteral("mes/serie.mes"))));
+        QVERIFY(ComPortAuswahl::createPortFileForNewFolder(map));
+        QCOMPARE(readFile(f.home.file(QStringLiteral("Port.txt"))), QByteArray("1\r\n"));
+        f.auswahl.Lese_ComPort(); // no fallback dialog on the first start
+        QVERIFY(f.dialogs.calls.isEmpty());
+        QCOMPARE(f.z.ComPortNr, qint16(1));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_ComPortAuswahl)
