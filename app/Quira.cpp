@@ -1,10 +1,36 @@
 #include "Quira.h"
 
+#include "Diagramme.h"
 #include "MDIMain.h"
+#include "frmBar.h"
+#include "frmLine.h"
+
+#include <QAction>
 
 Quira::Quira() : m_main(std::make_unique<MDIMain>(state))
 {
     dialogs.setParent(m_main.get());
+    wireDiagramme();
+}
+
+// Line and bar diagram: their windows, the colour entries and the bitmap entries.
+void Quira::wireDiagramme()
+{
+    m_diagramme = std::make_unique<Diagramme>(state, dialogs, *m_main);
+    MDIMain &m = *m_main;
+    m.setChildWidget(m.frmLine, m_diagramme->lineWindow());
+    m.setChildWidget(m.frmBar, m_diagramme->barWindow());
+    for (int i = 0; i < 6; ++i)
+        m.setHandler(QStringLiteral("mnuColorSub") + QString::number(i),
+                     [this, i] { m_diagramme->mnuColorSub_Click(i); });
+    m.setHandler(QStringLiteral("mnuFileSavePictureLine"),
+                 [this] { m_diagramme->mnuFileSavePictureLine_Click(); });
+    m.setHandler(QStringLiteral("mnuFileSavePictureBar"),
+                 [this] { m_diagramme->mnuFileSavePictureBar_Click(); });
+    QObject::connect(m_diagramme.get(), &Diagramme::lineSwitchChecked, m_main.get(), [this] {
+        if (QAction *a = m_main->action(QStringLiteral("mnuLineSwitch")))
+            a->setChecked(true);
+    });
 }
 
 Quira::~Quira() = default;

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class Diagramme;
 class MDIMain;
 
 // Composition root: creates the program-wide state, the platform services, the main window
@@ -22,6 +23,11 @@ public:
 
     void Begin(double startDisplayMs = 2500);
 
+    Diagramme &diagramme() { return *m_diagramme; }
+
 private:
+    void wireDiagramme();
+
     std::unique_ptr<MDIMain> m_main;
+    std::unique_ptr<Diagramme> m_diagramme;
 };
