@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStringListModel>
 #include <QVBoxLayout>
 
@@ -24,9 +25,10 @@ MesswertlisteWidget::MesswertlisteWidget(Messreihe &reihe, QWidget *parent)
     m_liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_liste->setSelectionMode(QAbstractItemView::SingleSelection);
     m_liste->setUniformItemSizes(true);
-    m_liste->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_liste, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_menu->popup(m_liste->viewport()->mapToGlobal(pos)); });
+    // The menu opens on the press of the right button, as the list always did.
+    m_liste->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_liste->viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_liste->viewport()->installEventFilter(this);
 
     m_menu->setObjectName(QStringLiteral("mnuData"));
     const auto action = [this](const QString &name, const QString &text, QKeySequence key) {
@@ -52,6 +54,18 @@ MesswertlisteWidget::MesswertlisteWidget(Messreihe &reihe, QWidget *parent)
     connect(&reihe, &Messreihe::insertEnabledChanged, m_insert, &QAction::setEnabled);
     connect(&reihe, &Messreihe::listChanged, this, &MesswertlisteWidget::aktualisieren);
     aktualisieren();
+}
+
+bool MesswertlisteWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_liste->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() == Qt::RightButton) {
+            m_menu->popup(me->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 int MesswertlisteWidget::selectedRow() const

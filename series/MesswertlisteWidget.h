@@ -27,6 +27,9 @@ public Q_SLOTS:
     // Shows the list in one batch.
     void aktualisieren();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void mnuCopy_Click();
     void mnuDelete_Click();

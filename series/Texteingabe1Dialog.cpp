@@ -13,17 +13,21 @@ namespace {
 // user can still shorten it.
 class TippLimit : public QValidator {
 public:
-    TippLimit(int limit, QLineEdit *edit) : QValidator(edit), m_limit(limit), m_edit(edit) {}
+    TippLimit(int limit, QObject *parent) : QValidator(parent), m_limit(limit) {}
+    void programmText(const QString &text) { m_erlaubt = text.size(); }
     State validate(QString &input, int &) const override
     {
-        if (input.size() > m_limit && input.size() > m_edit->text().size())
+        if (input.size() <= m_limit)
+            return Acceptable;
+        if (input.size() > m_erlaubt)
             return Invalid;
+        m_erlaubt = input.size();
         return Acceptable;
     }
 
 private:
     int m_limit;
-    QLineEdit *m_edit;
+    mutable qsizetype m_erlaubt = 0;
 };
 
 // Design positions are in twips; 15 twips make one pixel at 96 dpi.
@@ -107,8 +111,11 @@ void Texteingabe1Dialog::ausZustandLaden()
                                       &z.txtEingabe4, &z.txtEingabe5, &z.txtEingabe6};
     const auto set = [](QLineEdit *e, const QString &text) {
         // Text set by the program is taken as it comes, beyond the typing limit too.
-        if (e->text() != text)
-            e->setText(text);
+        if (e->text() == text)
+            return;
+        if (auto *limit = dynamic_cast<TippLimit *>(const_cast<QValidator *>(e->validator())))
+            limit->programmText(text);
+        e->setText(text);
     };
     for (int i = 0; i < 6; ++i)
         set(m_eingabe[i], *felder[i]);

@@ -1,0 +1,135 @@
+#include "MemoryClipboard.h"
+#include "Messreihe.h"
+#include "MesswertlisteWidget.h"
+#include "Programmzustand.h"
+#include "RecordingShell.h"
+#include "ScriptedDialogService.h"
+#include "TestHome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListView>
+#include <QMenu>
+#include <QStringListModel>
+#include <QTest>
+
+class tst_MesswertlisteWidget : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void menuAndShortcuts();
+    void fillsInOneBatch();
+    void shortcutsActOnSelection();
+    void rightButtonOpensMenu();
+
+private:
+    struct Umgebung {
+        TestHome home;
+        Programmzustand z;
+        RecordingShell shell;
+        ScriptedDialogService dialoge;
+        MemoryClipboard clipboard;
+        Messreihe reihe{z, shell, dialoge, clipboard, nullptr};
+        MesswertlisteWidget widget{reihe};
+        void auswerten(const QString &text)
+        {
+            reihe.Reset_Statistic();
+            z.Datenpuffer = text;
+            reihe.Auswerten();
+        }
+    };
+    Umgebung *u = nullptr;
+};
+
+void tst_MesswertlisteWidget::init()
+{
+    u = new Umgebung;
+}
+
+void tst_MesswertlisteWidget::cleanup()
+{
+    delete u;
+    u = nullptr;
+}
+
+void tst_MesswertlisteWidget::menuAndShortcuts()
+{
+    QMenu *menu = u->widget.menu();
+    QCOMPARE(menu->title(), QStringLiteral("&Messdaten:"));
+    const QList<QAction *> actions = menu->actions();
+    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions[0]->text(), QStringLiteral("Messwert löschen"));
+    QCOMPARE(actions[0]->shortcut(), QKeySequence(Qt::Key_Delete));
+    QCOMPARE(actions[1]->text(), QStringLiteral("Messwert kopieren"));
+    QCOMPARE(actions[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    QCOMPARE(actions[2]->text(), QStringLiteral("Messwert einfügen"));
+    QCOMPARE(actions[2]->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+    QVERIFY(actions[0]->isEnabled());
+    QVERIFY(actions[1]->isEnabled());
+    QVERIFY(!actions[2]->isEnabled());
+}
+
+void tst_MesswertlisteWidget::fillsInOneBatch()
+{
+    auto *model = qobject_cast<QStringListModel *>(u->widget.liste()->model());
+    QVERIFY(model);
+    int resets = 0;
+    connect(model, &QAbstractItemModel::modelReset, this, [&resets] { ++resets; });
+    QString text;
+    for (int i = 1; i <= 500; ++i)
+        text += QStringLiteral("%1: %2 µm\r\n").arg(i).arg(i % 7 + 1);
+    u->auswerten(text);
+    QCOMPARE(model->rowCount(), 500);
+    QCOMPARE(model->stringList(), u->z.stat1Mess);
+    // The reset before the evaluation empties the list, the evaluation fills it once.
+    QVERIFY(resets <= 2);
+}
+
+void tst_MesswertlisteWidget::shortcutsActOnSelection()
+{
+    u->widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&u->widget));
+    u->auswerten(QStringLiteral("1: 10 µm\r\n2: 20 µm\r\n3: 30 µm"));
+    QListView *list = u->widget.liste();
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(1, 0));
+
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(u->z.KopieWert, QStringLiteral("2: 20,0 µm"));
+    QVERIFY(u->widget.insertAction()->isEnabled());
+
+    u->dialoge.answers.enqueue(DialogService::Answer::Yes);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(u->z.stat1Mess, (QStringList{"1: 20,0 µm", "2: 30,0 µm"}));
+    QCOMPARE(u->widget.liste()->model()->rowCount(), 2);
+
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(u->z.stat1Mess, (QStringList{"1: 20,0 µm", "2: 30,0 µm", "3: 10,0 µm"}));
+    QCOMPARE(u->widget.liste()->model()->rowCount(), 3);
+
+    // Nothing selected: delete asks nothing.
+    list->clearSelection();
+    const int calls = u->dialoge.calls.size();
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(u->dialoge.calls.size(), calls);
+}
+
+void tst_MesswertlisteWidget::rightButtonOpensMenu()
+{
+    u->widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&u->widget));
+    u->auswerten(QStringLiteral("1: 10 µm\r\n2: 20 µm"));
+    QWidget *viewport = u->widget.liste()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!u->widget.menu()->isVisible());
+    QTest::mousePress(viewport, Qt::RightButton, {}, QPoint(5, 5));
+    QTRY_VERIFY_WITH_TIMEOUT(u->widget.menu()->isVisible(), 5000);
+    u->widget.menu()->close();
+}
+
+QTEST_MAIN(tst_MesswertlisteWidget)
+#include "tst_MesswertlisteWidget.moc"

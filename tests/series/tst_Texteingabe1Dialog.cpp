@@ -1,0 +1,135 @@
+#include "MemoryClipboard.h"
+#include "Messreihe.h"
+#include "Programmzustand.h"
+#include "RecordingShell.h"
+#include "ScriptedDialogService.h"
+#include "TestHome.h"
+#include "Texteingabe1Dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+struct Umgebung {
+    TestHome home;
+    Programmzustand z;
+    RecordingShell shell;
+    ScriptedDialogService dialoge;
+    MemoryClipboard clipboard;
+    Messreihe reihe{z, shell, dialoge, clipboard, nullptr};
+    Texteingabe1Dialog dialog{reihe};
+};
+} // namespace
+
+class tst_Texteingabe1Dialog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void controls();
+    void typingLimitsAndTabOrder();
+    void okAppliesTolerance();
+    void escCancelsKeepingEdits();
+    void showsProgramTextBeyondLimit();
+};
+
+void tst_Texteingabe1Dialog::controls()
+{
+    Umgebung u;
+    QCOMPARE(u.dialog.windowTitle(), QStringLiteral("Daten-Formularfeld"));
+    QVERIFY(!u.dialog.isModal());
+    const char16_t *captions[8] = {u"Kunde  :", u"Titel  :", u"Los-Nr.:",      u"Prüfer :",
+                                   u"Datum  :", u"Firma  :", u"Min.Toleranz:", u"Max.Toleranz:"};
+    const QString names[8] = {"lblÜberschrift1", "lblÜberschrift2", "lblÜberschrift3",
+                              "lblÜberschrift4", "lblÜberschrift5", "lblÜberschrift6",
+                              "lblTolmin1",      "lblTolmax1"};
+    for (int i = 0; i < 8; ++i) {
+        auto *label = u.dialog.findChild<QLabel *>(names[i]);
+        QVERIFY2(label, qPrintable(names[i]));
+        QCOMPARE(label->text(), QString::fromUtf16(captions[i]));
+    }
+    QCOMPARE(u.dialog.okButton()->text(), QStringLiteral("&OK"));
+    QVERIFY(u.dialog.okButton()->isDefault());
+    QCOMPARE(u.dialog.cancelButton()->text(), QStringLiteral("&Abbrechen"));
+    QCOMPARE(u.dialog.findChild<QLabel *>("lblmicron1_0")->text(), QStringLiteral("µm"));
+}
+
+void tst_Texteingabe1Dialog::typingLimitsAndTabOrder()
+{
+    Umgebung u;
+    u.dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&u.dialog));
+    u.dialog.feld(0)->setFocus();
+    QTest::keyClicks(u.dialog.feld(0), QStringLiteral("A").repeated(25));
+    QCOMPARE(u.z.txtEingabe1, QStringLiteral("A").repeated(20));
+    QTest::keyClicks(u.dialog.tolmin(), QStringLiteral("123456"));
+    QCOMPARE(u.z.txtTolmin, QStringLiteral("1234"));
+
+    QWidget *expected[10] = {u.dialog.feld(0),       u.dialog.feld(1),  u.dialog.feld(2),
+                             u.dialog.feld(3),       u.dialog.feld(4),  u.dialog.feld(5),
+                             u.dialog.tolmin(),      u.dialog.tolmax(), u.dialog.okButton(),
+                             u.dialog.cancelButton()};
+    for (int i = 0; i + 1 < 10; ++i) {
+        QWidget *next = expected[i]->nextInFocusChain();
+        while (next->focusPolicy() == Qt::NoFocus)
+            next = next->nextInFocusChain();
+        QCOMPARE(next, expected[i + 1]);
+    }
+}
+
+void tst_Texteingabe1Dialog::okAppliesTolerance()
+{
+    Umgebung u;
+    u.reihe.Reset_Statistic();
+    u.z.Datenpuffer = QStringLiteral("1: 10 mils\r\n2: 13 mils\r\n3: 12.5 mils");
+    u.reihe.Auswerten();
+    u.dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&u.dialog));
+    QCOMPARE(u.dialog.findChild<QLabel *>("lblmicron1_1")->text(), QStringLiteral("mils"));
+    u.dialog.feld(0)->setFocus();
+    QTest::keyClicks(u.dialog.feld(0), QStringLiteral("Kunde"));
+    QTest::keyClicks(u.dialog.tolmin(), QStringLiteral("12.5"));
+    // Enter presses the default button.
+    QTest::keyClick(u.dialog.tolmin(), Qt::Key_Return);
+    QVERIFY(!u.dialog.isVisible());
+    QCOMPARE(u.dialog.tolmin()->text(), QStringLiteral("12,5"));
+    QCOMPARE(u.z.stat1Mess, (QStringList{"1: 10,0 mils     <", "2: 13,0 mils", "3: 12,5 mils"}));
+    QVERIFY(u.z.zeige_stat.contains(QStringLiteral("Tol.<:  12,5 mils\r\n")));
+    QVERIFY(u.z.Kopftext.contains(QStringLiteral("Min.Toleranz:12.5\r\n")));
+    QVERIFY(u.z.Ungespeichert);
+}
+
+void tst_Texteingabe1Dialog::escCancelsKeepingEdits()
+{
+    Umgebung u;
+    u.z.LoginSucceeded = true;
+    u.dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&u.dialog));
+    u.dialog.feld(2)->setFocus();
+    QTest::keyClicks(u.dialog.feld(2), QStringLiteral("Los 4"));
+    QTest::keyClick(u.dialog.feld(2), Qt::Key_Escape);
+    QVERIFY(!u.dialog.isVisible());
+    QVERIFY(!u.z.LoginSucceeded);
+    QCOMPARE(u.z.txtEingabe3, QStringLiteral("Los 4"));
+    QVERIFY(u.z.Kopftext.isEmpty());
+    u.dialog.show();
+    QCOMPARE(u.dialog.feld(2)->text(), QStringLiteral("Los 4"));
+}
+
+void tst_Texteingabe1Dialog::showsProgramTextBeyondLimit()
+{
+    Umgebung u;
+    u.z.txtTolmin = QStringLiteral("10,25");
+    u.z.txtEingabe2 = QStringLiteral("T").repeated(24);
+    u.dialog.show();
+    QCOMPARE(u.dialog.tolmin()->text(), QStringLiteral("10,25"));
+    QCOMPARE(u.dialog.feld(1)->text().size(), 24);
+    // The user can still shorten it.
+    u.dialog.tolmin()->setFocus();
+    u.dialog.tolmin()->end(false);
+    QTest::keyClick(u.dialog.tolmin(), Qt::Key_Backspace);
+    QCOMPARE(u.z.txtTolmin, QStringLiteral("10,2"));
+}
+
+QTEST_MAIN(tst_Texteingabe1Dialog)
+#include "tst_Texteingabe1Dialog.moc"
