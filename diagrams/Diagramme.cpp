@@ -235,6 +235,18 @@ void Diagramme::Reset_Diagramm()
     b->setDrawing(true);
 }
 
+void Diagramme::Form_Unload()
+{
+    for (Graph *g : {static_cast<Graph *>(lineWindow()->LineGraph1),
+                     static_cast<Graph *>(barWindow()->BarGraph1)})
+        g->restoreDesignColors();
+    lineWindow()->LineGraph1->removeAllSeries();
+    barWindow()->BarGraph1->removeAllSeries();
+    LinienReihe = nullptr;
+    BalkenReihe = nullptr;
+    m_messwertBalken = nullptr;
+}
+
 void Diagramme::mnuColorSub_Click(int index)
 {
     if (index < 0 || index > 5)

@@ -29,6 +29,10 @@ public:
     void Zeichne_Toleranz() override;
     void Reset_Diagramm() override;
 
+    // The child windows were closed: as after unloading them, both graphs are empty and
+    // back to their design-time colours when they are shown again.
+    void Form_Unload();
+
     frmLine *lineWindow();
     frmBar *barWindow();
 

@@ -163,6 +163,14 @@ void Graph::setAxisColor(quint32 color)
     applyColors();
 }
 
+void Graph::restoreDesignColors()
+{
+    m_backColor = 0xFFFFFF;
+    m_textColor = 0x000000;
+    m_axisColor = 0x000000;
+    applyColors();
+}
+
 void Graph::redraw()
 {
     if (!m_drawing)

@@ -63,6 +63,9 @@ public:
     void setAxisColor(quint32 color);
     quint32 axisColor() const { return m_axisColor; }
 
+    // Back to the colours the graph was created with.
+    virtual void restoreDesignColors();
+
     // The graph as a picture; an invalid size takes bitmapSize().
     QImage toImage(QSize size = QSize());
     // The window size once the graph has been shown, else a default size.

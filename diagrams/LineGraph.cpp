@@ -17,6 +17,12 @@ LineGraph::LineGraph(QWidget *parent) : Graph(parent)
     setToolTip(QStringLiteral("Liniendiagramm"));
     setXTitle(QStringLiteral("X"));
     setYTitle(QStringLiteral("Y"));
+    restoreDesignColors();
+}
+
+void LineGraph::restoreDesignColors()
+{
+    Graph::restoreDesignColors();
     setBackColor(0xE0E0E0);
 }
 

@@ -22,6 +22,8 @@ public:
     void setAutoScale(bool on);
     bool autoScale() const { return m_autoScale; }
 
+    void restoreDesignColors() override;
+
     // The new series belongs to the graph until removeAllSeries().
     LineGraphSeries *addSeries(const QString &name, quint32 color);
     void removeAllSeries();

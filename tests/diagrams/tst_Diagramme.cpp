@@ -12,6 +12,7 @@
 #include "frmBar.h"
 #include "frmLine.h"
 
+#include <QChart>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void singleValueShowsMessageAndDoesNotRedraw();
     void resetLeavesOnlyTheNextSeries();
     void windowsAreCreatedHiddenOnce();
+    void unloadEmptiesAndRestoresDesignColors();
     void colorEntryTouchesOneSettingOnly_data();
     void colorEntryTouchesOneSettingOnly();
     void cancelledColorChangesNothing();
@@ -442,6 +444,22 @@ void tst_Diagramme::windowsAreCreatedHiddenOnce()
     delete p.diagramme.lineWindow();
     QCOMPARE(p.line()->backColor(), 0xE0E0E0u);
     QCOMPARE(created.count(), 3);
+}
+
+void tst_Diagramme::unloadEmptiesAndRestoresDesignColors()
+{
+    Programm p;
+    p.z.Einheit = QStringLiteral("µm");
+    p.zeichne(reihe(10));
+    p.line()->setAxisColor(0x00FF00);
+    p.bar()->setBackColor(0x0000FF);
+    p.diagramme.Form_Unload();
+    QCOMPARE(p.line()->axisColor(), 0u);
+    QCOMPARE(p.line()->backColor(), 0xE0E0E0u);
+    QCOMPARE(p.bar()->backColor(), 0xFFFFFFu);
+    QVERIFY(p.line()->series().isEmpty() && p.bar()->series().isEmpty());
+    QVERIFY(p.line()->chart()->series().isEmpty());
+    QVERIFY(p.diagramme.LinienReihe.isNull() && p.diagramme.BalkenReihe.isNull());
 }
 
 void tst_Diagramme::colorEntryTouchesOneSettingOnly_data()
