@@ -137,6 +137,7 @@ bool MSComm::setPortOpen(bool open)
     }
     if (PortOpen())
         return true;
+    closeAfterLoss();
     const QString device = deviceName();
     m_error = LinkError::None;
     m_errorText.clear();
@@ -341,7 +342,9 @@ void MSComm::setOutBufferCount(int n)
     if (n != 0 || !PortOpen())
         return;
     drain();
-    if (PortOpen())
+    // Only a rest that did not leave in time is dropped: on a pseudo-terminal a flush would
+    // also take bytes that have left but are not yet read on the other side.
+    if (OutBufferCount() > 0)
         m_port.clear(QSerialPort::Output);
 }
 
