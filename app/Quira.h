@@ -1,11 +1,13 @@
 #pragma once
 
+#include "MSComm.h"
 #include "Programmzustand.h"
 #include "QtClipboard.h"
 #include "QtDialogService.h"
 
 #include <memory>
 
+class ComPortAuswahl;
 class Diagramme;
 class MDIMain;
 
@@ -25,9 +27,15 @@ public:
 
     Diagramme &diagramme() { return *m_diagramme; }
 
+    // The program's one serial link and its port number.
+    MSComm MSComm1;
+    ComPortAuswahl &portAuswahl() { return *m_portAuswahl; }
+
 private:
     void wireDiagramme();
+    void wireSerial();
 
     std::unique_ptr<MDIMain> m_main;
     std::unique_ptr<Diagramme> m_diagramme;
+    std::unique_ptr<ComPortAuswahl> m_portAuswahl;
 };
