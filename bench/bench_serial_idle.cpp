@@ -8,20 +8,28 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <ctime>
+#include <memory>
+#include <sys/resource.h>
 
 namespace {
 double threadCpuSeconds()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    rusage ru{};
+    getrusage(RUSAGE_THREAD, &ru);
+    const auto seconds = [](const timeval &tv) { return double(tv.tv_sec) + tv.tv_usec / 1e6; };
+    return seconds(ru.ru_utime) + seconds(ru.ru_stime);
 }
 
 // One second of the receive loop per iteration; waitMs 0 is the loop without the wait.
 void idleLoop(benchmark::State &state)
 {
     const int waitMs = int(state.range(0));
+    int argc = 1;
+    char name[] = "bench_serial_idle";
+    char *argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QCoreApplication>(argc, argv);
     QTemporaryDir dir;
     InstrumentSimulator sim;
     if (!sim.open(dir.filePath(QStringLiteral("com3")))) {
@@ -64,11 +72,4 @@ void idleLoop(benchmark::State &state)
 BENCHMARK(idleLoop)->Arg(10)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
