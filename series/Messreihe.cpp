@@ -57,6 +57,27 @@ QString pointToComma(const QString &text)
     return text.left(dot) + QLatin1Char(',') + text.mid(dot + 1, 2);
 }
 
+// Whether the line holds the decimal number n directly followed by ":".
+bool enthaeltNummer(const QString &line, int n)
+{
+    char16_t buf[16];
+    int len = 0;
+    char16_t digits[12];
+    int d = 0;
+    unsigned int u = n < 0 ? static_cast<unsigned int>(-static_cast<long long>(n))
+                           : static_cast<unsigned int>(n);
+    do {
+        digits[d++] = static_cast<char16_t>(u'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (n < 0)
+        buf[len++] = u'-';
+    while (d)
+        buf[len++] = digits[--d];
+    buf[len++] = u':';
+    return line.contains(QStringView(buf, len));
+}
+
 DialogService::FileRequest mesRequest(const QString &title)
 {
     DialogService::FileRequest req;
@@ -82,7 +103,7 @@ Messreihe::Messreihe(Programmzustand &zustand, Shell &shell, DialogService &dial
 void Messreihe::Zeile_auswerten()
 {
     bool numbered = false;
-    if (m_z.Rohzeile.contains(QString::number(m_z.MessNr + 1) + QLatin1Char(':'))) {
+    if (enthaeltNummer(m_z.Rohzeile, m_z.MessNr + 1)) {
         ++m_z.MessNr;
         numbered = true;
     }
@@ -102,26 +123,29 @@ void Messreihe::Messwert_lesen()
     Programmzustand &z = m_z;
     z.MesswertText.clear();
 
-    if (z.Rohzeile.contains(QLatin1String("Date :"))) {
-        z.txtEingabe5 = z.Rohzeile.mid(8, 12).trimmed();
-        z.Formular_Texteingabe();
+    // All three header labels hold a blank before the colon; value lines do not.
+    if (z.Rohzeile.contains(QLatin1String(" :"))) {
+        if (z.Rohzeile.contains(QLatin1String("Date :"))) {
+            z.txtEingabe5 = z.Rohzeile.mid(8, 12).trimmed();
+            z.Formular_Texteingabe();
+        }
+        const auto tolerance = [&z](QString &field) {
+            const double v = leadingPointNumber(z.Rohzeile.mid(8, 20));
+            field = Numbers::shortest(v);
+            if (field == QLatin1String("0"))
+                field.clear();
+            z.Formular_Texteingabe();
+        };
+        if (z.Rohzeile.contains(QLatin1String("Low  :")))
+            tolerance(z.txtTolmin);
+        if (z.Rohzeile.contains(QLatin1String("High :")))
+            tolerance(z.txtTolmax);
     }
-    const auto tolerance = [&z](QString &field) {
-        const double v = leadingPointNumber(z.Rohzeile.mid(8, 20));
-        field = Numbers::shortest(v);
-        if (field == QLatin1String("0"))
-            field.clear();
-        z.Formular_Texteingabe();
-    };
-    if (z.Rohzeile.contains(QLatin1String("Low  :")))
-        tolerance(z.txtTolmin);
-    if (z.Rohzeile.contains(QLatin1String("High :")))
-        tolerance(z.txtTolmax);
 
     if (z.Rohzeile.contains(QLatin1String("HOLVAN-SENSIQ")))
         z.EinheitPos = 0;
 
-    if (!z.Rohzeile.contains(QString::number(z.MessNr) + QLatin1Char(':')) || z.EinheitPos <= 5)
+    if (!enthaeltNummer(z.Rohzeile, z.MessNr) || z.EinheitPos <= 5)
         return;
 
     const qsizetype colon = z.Rohzeile.indexOf(QLatin1Char(':'));
@@ -175,9 +199,10 @@ void Messreihe::Messwert_lesen()
     ++z.StatAnzahl;
 
     z.Toleranzmarke.clear();
-    if (Numbers::isNumeric(z.txtTolmin) && Numbers::read(z.txtTolmin) > z.MesswertZahl)
+    double tol = 0;
+    if (toleranz(z.txtTolmin, 0, tol) && tol > z.MesswertZahl)
         z.Toleranzmarke = QStringLiteral("     <");
-    if (Numbers::isNumeric(z.txtTolmax) && Numbers::read(z.txtTolmax) < z.MesswertZahl)
+    if (toleranz(z.txtTolmax, 1, tol) && tol < z.MesswertZahl)
         z.Toleranzmarke = QStringLiteral("     >");
 
     Statistik_Text();
@@ -259,8 +284,19 @@ void Messreihe::stat1_Write()
     }
     dummy.close();
 
+    const QString eintraege = zeilenAuswerten(Win1252::splitLines(gelesen));
+    m_clipboard.clear();
+    m_clipboard.setText(z.Kopftext + kCrLf + kCrLf + z.zeige_stat + kCrLf + eintraege + kCrLf +
+                        kCrLf);
+    z.Datenpuffer.clear();
+}
+
+QString Messreihe::zeilenAuswerten(const QStringList &lines)
+{
+    Programmzustand &z = m_z;
     QString eintraege;
-    const QStringList lines = Win1252::splitLines(gelesen);
+    m_stapel = true;
+    m_stapelOffen = false;
     for (const QString &line : lines) {
         z.Rohzeile = line + QLatin1Char(' ');
         z.ListenEintrag.clear();
@@ -268,14 +304,13 @@ void Messreihe::stat1_Write()
         if (!z.ListenEintrag.isEmpty()) {
             setListEntry(z.ListenPos, z.ListenEintrag);
             ++z.ListenPos;
-            eintraege += z.ListenEintrag + kCrLf;
+            eintraege.append(z.ListenEintrag).append(kCrLf);
         }
     }
-
-    m_clipboard.clear();
-    m_clipboard.setText(z.Kopftext + kCrLf + kCrLf + z.zeige_stat + kCrLf + eintraege + kCrLf +
-                        kCrLf);
-    z.Datenpuffer.clear();
+    m_stapel = false;
+    if (m_stapelOffen)
+        schreibeStatistikText(m_stapelEinheit, m_stapelTolmin, m_stapelTolmax);
+    return eintraege;
 }
 
 QString Messreihe::berichtText() const
@@ -342,7 +377,8 @@ void Messreihe::Statistik_Text()
     Programmzustand &z = m_z;
     const double x = z.MesswertZahl;
     const int n = z.StatAnzahl;
-    z.zeige_stat.clear();
+    if (!m_stapel)
+        z.zeige_stat.clear();
     z.StatSumme += x;
     z.StatQuadratsumme += x * x;
     if (x < z.StatMin) {
@@ -356,28 +392,61 @@ void Messreihe::Statistik_Text()
     if (n < 2)
         return;
     z.StatMittel = z.StatSumme / n;
-    z.MittelText = formatF(z.StatMittel);
     double var = (z.StatQuadratsumme - z.StatSumme * z.StatSumme / n) / (n - 1);
     if (var < 0)
         var = 0;
     z.StatStdAbw = std::sqrt(var);
+    if (m_stapel) {
+        // Within an evaluation only the last value's text is ever seen: remember what it
+        // depends on and write it once at the end.
+        m_stapelOffen = true;
+        m_stapelEinheit = z.Einheit;
+        m_stapelTolmin = z.txtTolmin;
+        m_stapelTolmax = z.txtTolmax;
+        return;
+    }
+    schreibeStatistikText(z.Einheit, z.txtTolmin, z.txtTolmax);
+}
+
+void Messreihe::schreibeStatistikText(const QString &einheit, const QString &tolmin,
+                                      const QString &tolmax)
+{
+    Programmzustand &z = m_z;
+    z.MittelText = formatF(z.StatMittel);
     if (z.StatStdAbw > 100)
         z.StdAbwText = Numbers::format(std::trunc(z.StatStdAbw), 1);
     else
         z.StdAbwText = Numbers::format(z.StatStdAbw, 2).left(8);
 
-    const QString unit = QLatin1Char(' ') + z.Einheit + kCrLf;
     QString &t = z.zeige_stat;
-    t.reserve(160);
-    t += QStringLiteral("No:        ") + QString::number(n) + kCrLf;
-    t += QStringLiteral("Min:       ") + z.MinText + unit;
-    t += QStringLiteral("Max:      ") + z.MaxText + unit;
-    t += QStringLiteral("Mean:    ") + z.MittelText + unit;
-    t += QStringLiteral("Std.Dev:") + z.StdAbwText + unit;
-    if (Numbers::isNumeric(z.txtTolmin))
-        t += QStringLiteral("Tol.<:  ") + z.txtTolmin + unit;
-    if (Numbers::isNumeric(z.txtTolmax))
-        t += QStringLiteral("Tol.>:  ") + z.txtTolmax + unit;
+    t.clear();
+    t.reserve(200);
+    const auto zeile = [&t, &einheit](QLatin1String label, const QString &wert) {
+        t.append(label).append(wert).append(QLatin1Char(' ')).append(einheit).append(kCrLf);
+    };
+    t.append(QLatin1String("No:        ")).append(QString::number(z.StatAnzahl)).append(kCrLf);
+    zeile(QLatin1String("Min:       "), z.MinText);
+    zeile(QLatin1String("Max:      "), z.MaxText);
+    zeile(QLatin1String("Mean:    "), z.MittelText);
+    zeile(QLatin1String("Std.Dev:"), z.StdAbwText);
+    double wert = 0;
+    if (toleranz(tolmin, 0, wert))
+        zeile(QLatin1String("Tol.<:  "), tolmin);
+    if (toleranz(tolmax, 1, wert))
+        zeile(QLatin1String("Tol.>:  "), tolmax);
+}
+
+bool Messreihe::toleranz(const QString &text, int slot, double &wert) const
+{
+    Toleranz &c = m_tolCache[slot];
+    if (!c.gueltig || c.text != text) {
+        c.text = text;
+        c.numerisch = Numbers::isNumeric(text);
+        c.wert = c.numerisch ? Numbers::read(text) : 0;
+        c.gueltig = true;
+    }
+    wert = c.wert;
+    return c.numerisch;
 }
 
 void Messreihe::Berechne_MinMax()
@@ -397,13 +466,12 @@ void Messreihe::Berechne_MinMax()
         z.DiagrammMax = w < 1 ? 1 : static_cast<qint32>(Numbers::roundEven(w + 1));
     if (z.DiagrammMax == z.DiagrammMin)
         z.DiagrammMax += 1;
-    if (Numbers::isNumeric(z.txtTolmin)) {
-        const double tol = Numbers::read(z.txtTolmin);
+    double tol = 0;
+    if (toleranz(z.txtTolmin, 0, tol)) {
         if (tol < z.DiagrammMin)
             z.DiagrammMin = static_cast<qint32>(Numbers::roundEven(tol - 2));
     }
-    if (Numbers::isNumeric(z.txtTolmax)) {
-        const double tol = Numbers::read(z.txtTolmax);
+    if (toleranz(z.txtTolmax, 1, tol)) {
         if (tol > z.DiagrammMax)
             z.DiagrammMax = static_cast<qint32>(Numbers::roundEven(tol + 2));
     }

@@ -34,6 +34,9 @@ public:
     void Auswerten();
     void stat1_Delete();
     void stat1_Write();
+    // The parsing pass of stat1_Write: every line through the parser into the list and the
+    // statistics; returns the entry lines, each with CR LF.
+    QString zeilenAuswerten(const QStringList &lines);
     void Reset_Statistic();
     void Statistik_Text();
     void Berechne_MinMax();
@@ -81,6 +84,10 @@ private:
     void resetDiagramState();
     void refuseBeyondLimit();
     bool speichern(const QString &path);
+    void schreibeStatistikText(const QString &einheit, const QString &tolmin,
+                               const QString &tolmax);
+    // A tolerance field: numeric or not, and its number; cached per field.
+    bool toleranz(const QString &text, int slot, double &wert) const;
 
     Programmzustand &m_z;
     Shell &m_shell;
@@ -94,4 +101,16 @@ private:
     bool m_limitReached = false;
     bool m_lastRefused = false;
     bool m_saveFailed = false;
+
+    struct Toleranz {
+        bool gueltig = false;
+        QString text;
+        bool numerisch = false;
+        double wert = 0;
+    };
+    mutable Toleranz m_tolCache[2];
+    // During an evaluation the statistics text is written once, after the last value.
+    bool m_stapel = false;
+    bool m_stapelOffen = false;
+    QString m_stapelEinheit, m_stapelTolmin, m_stapelTolmax;
 };

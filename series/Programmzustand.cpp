@@ -16,7 +16,9 @@ void Programmzustand::Einheit_erkennen()
     for (const Token &t : kTokens) {
         const qsizetype pos = Rohzeile.indexOf(QStringView(t.token));
         if (pos >= 0) {
-            Einheit = QString::fromUtf16(t.unit);
+            const QStringView unit(t.unit);
+            if (Einheit != unit)
+                Einheit = unit.toString();
             // The column is one byte wide; a token further out than 255 saturates.
             EinheitPos = static_cast<quint8>(qMin<qsizetype>(pos + 1, 255));
             return;
@@ -47,6 +49,14 @@ QString Programmzustand::substrateTag(const QString &rawLine)
 QString Programmzustand::entryLine(int number, const QString &valueText, const QString &unit,
                                    const QString &rawLine, const QString &toleranceMark)
 {
-    return QString::number(number) + QStringLiteral(": ") + valueText + QLatin1Char(' ') + unit +
-           substrateTag(rawLine) + toleranceMark;
+    QString entry;
+    entry.reserve(40);
+    entry.append(QString::number(number))
+        .append(QLatin1String(": "))
+        .append(valueText)
+        .append(QLatin1Char(' '))
+        .append(unit)
+        .append(substrateTag(rawLine))
+        .append(toleranceMark);
+    return entry;
 }
