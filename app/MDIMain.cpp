@@ -338,8 +338,8 @@ void MDIMain::switchWindow(ChildWindow *window, const QString &switchName)
 
 void MDIMain::closeAllChildren()
 {
-    if (m_childrenLoaded && m_beforeUnload)
-        m_beforeUnload();
+    if (m_childrenLoaded && m_beforeUnload && !m_beforeUnload())
+        return;
     for (const char *name : kSwitches)
         m_actions.value(QString::fromLatin1(name))->setChecked(false);
     for (ChildWindow *w : children())
@@ -422,11 +422,14 @@ void MDIMain::mnuEnd_Click()
 void MDIMain::closeEvent(QCloseEvent *event)
 {
     if (!m_ending) {
-        m_ending = true;
         if (m_end)
             m_end();
-        if (m_childrenLoaded && m_beforeUnload)
-            m_beforeUnload();
+        // A series the user wanted saved but could not be written keeps the program open.
+        if (m_childrenLoaded && m_beforeUnload && !m_beforeUnload()) {
+            event->ignore();
+            return;
+        }
+        m_ending = true;
         m_start->hide();
         for (QWidget *w : std::as_const(m_closeFormWindows))
             w->hide();

@@ -42,8 +42,9 @@ public:
     void addCloseFormWindow(QWidget *window);
     // Places a window that the layout positions (the online window, the Word preview).
     void setLayoutWindow(const QString &name, QWidget *window);
-    // Asked before the child windows are unloaded (the value list's save question).
-    void setBeforeUnloadHook(std::function<void()> hook) { m_beforeUnload = std::move(hook); }
+    // Asked before the child windows are unloaded (the value list's save question); false
+    // keeps them, and the program, open (the user wanted to save and saving failed).
+    void setBeforeUnloadHook(std::function<bool()> hook) { m_beforeUnload = std::move(hook); }
     // Discards what the unloaded windows held (entries, statistics text, diagram contents).
     void setUnloadHook(std::function<void()> hook) { m_unload = std::move(hook); }
     // Runs first when the program ends (closing the serial link).
@@ -97,7 +98,8 @@ private:
     QHash<QString, QWidget *> m_layoutWindows;
     QHash<QString, QRect> m_placed;
     QList<QWidget *> m_closeFormWindows;
-    std::function<void()> m_beforeUnload, m_unload, m_end;
+    std::function<bool()> m_beforeUnload;
+    std::function<void()> m_unload, m_end;
     QRect m_workArea;
     bool m_childrenLoaded = true;
     bool m_ending = false;

@@ -4,16 +4,57 @@
 #include "ComboPort1.h"
 #include "Diagramme.h"
 #include "MDIMain.h"
+#include "Messreihe.h"
+#include "MesswertlisteWidget.h"
+#include "StatistikWidget.h"
+#include "Texteingabe1Dialog.h"
 #include "frmBar.h"
 #include "frmLine.h"
 
 #include <QAction>
 
-Quira::Quira() : m_main(std::make_unique<MDIMain>(state))
+namespace {
+template <typename T> T *owned(std::unique_ptr<T> &holder)
 {
-    dialogs.setParent(m_main.get());
+    holder = std::make_unique<T>();
+    return holder.get();
+}
+} // namespace
+
+Quira::Quira(DialogService *dialogService, Clipboard *clipboardService)
+    : dialogs(dialogService ? *dialogService : *owned(m_qtDialogs)),
+      clipboard(clipboardService ? *clipboardService : *owned(m_qtClipboard)),
+      m_main(std::make_unique<MDIMain>(state))
+{
+    if (m_qtDialogs)
+        m_qtDialogs->setParent(m_main.get());
     wireDiagramme();
+    wireSeries();
     wireSerial();
+}
+
+// The series: value list and statistics windows, the header dialog, the file entries, and
+// the save question when the child windows are closed.
+void Quira::wireSeries()
+{
+    MDIMain &m = *m_main;
+    m_reihe = std::make_unique<Messreihe>(state, m, dialogs, clipboard, m_diagramme.get());
+    m.setChildWidget(m.stat1, new MesswertlisteWidget(*m_reihe));
+    m.setChildWidget(m.statistic1, new StatistikWidget(*m_reihe));
+    m_texteingabe = std::make_unique<Texteingabe1Dialog>(*m_reihe, m_main.get());
+    m_texteingabe->hide();
+    m.addCloseFormWindow(m_texteingabe.get());
+
+    m.setHandler(QStringLiteral("mnuOpen"), [this] { m_reihe->mnuOpen_Click(); });
+    m.setHandler(QStringLiteral("mnuSpeichern"), [this] { m_reihe->mnuSpeichern_Click(); });
+    m.setHandler(QStringLiteral("mnuFormular"), [this] {
+        m_texteingabe->show();
+        m_texteingabe->raise();
+        m_texteingabe->activateWindow();
+    });
+    m.setHandler(QStringLiteral("ToolTipsChanged"), [this] { m_reihe->aktualisiereAnzeigen(); });
+    m.setBeforeUnloadHook([this] { return m_reihe->beforeCloseValueList(); });
+    m.setUnloadHook([this] { m_diagramme->Form_Unload(); });
 }
 
 // Serial link and port choice: the port map, the port file at start-up, the menu entry
@@ -55,7 +96,12 @@ void Quira::wireDiagramme()
     });
 }
 
-Quira::~Quira() = default;
+Quira::~Quira()
+{
+    // The windows refer to the series and the diagrams: close them first.
+    m_texteingabe.reset();
+    m_main.reset();
+}
 
 void Quira::Begin(double startDisplayMs)
 {

@@ -10,22 +10,31 @@
 class ComPortAuswahl;
 class Diagramme;
 class MDIMain;
+class Messreihe;
+class Texteingabe1Dialog;
 
 // Composition root: creates the program-wide state, the platform services, the main window
 // and the subsystems, and connects the menu entries to their operations.
 class Quira {
+    // Declared first: the service references below may bind to these.
+    std::unique_ptr<QtDialogService> m_qtDialogs;
+    std::unique_ptr<QtClipboard> m_qtClipboard;
+
 public:
-    Quira();
+    // Tests pass their own dialog service and clipboard; the program uses Qt's.
+    explicit Quira(DialogService *dialogService = nullptr, Clipboard *clipboardService = nullptr);
     ~Quira();
 
     Programmzustand state;
-    QtDialogService dialogs;
-    QtClipboard clipboard;
+    DialogService &dialogs;
+    Clipboard &clipboard;
     MDIMain &main() { return *m_main; }
 
     void Begin(double startDisplayMs = 2500);
 
     Diagramme &diagramme() { return *m_diagramme; }
+    Messreihe &reihe() { return *m_reihe; }
+    Texteingabe1Dialog &frmTexteingabe1() { return *m_texteingabe; }
 
     // The program's one serial link and its port number.
     MSComm MSComm1;
@@ -33,9 +42,12 @@ public:
 
 private:
     void wireDiagramme();
+    void wireSeries();
     void wireSerial();
 
     std::unique_ptr<MDIMain> m_main;
     std::unique_ptr<Diagramme> m_diagramme;
+    std::unique_ptr<Messreihe> m_reihe;
+    std::unique_ptr<Texteingabe1Dialog> m_texteingabe;
     std::unique_ptr<ComPortAuswahl> m_portAuswahl;
 };

@@ -361,7 +361,10 @@ void tst_MDIMain::openAndSwitches()
 void tst_MDIMain::closingOneClosesAll()
 {
     int questions = 0, unloads = 0;
-    m_main->setBeforeUnloadHook([&] { ++questions; });
+    m_main->setBeforeUnloadHook([&] {
+        ++questions;
+        return true;
+    });
     m_main->setUnloadHook([&] { ++unloads; });
     m_main->Open_Form();
     m_main->frmBar->close();

@@ -1,0 +1,136 @@
+#include "ChildWindow.h"
+#include "MDIMain.h"
+#include "MemoryClipboard.h"
+#include "Messreihe.h"
+#include "Quira.h"
+#include "ScriptedDialogService.h"
+#include "TestHome.h"
+#include "Texteingabe1Dialog.h"
+#include "Win1252.h"
+
+#include <QFile>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextEdit>
+
+// The assembled program: menu entries reach the series, the windows show it, closing them
+// asks to save once.
+class tst_Quira : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void openFileFillsWindows();
+    void closingAsksOnceAndEmptiesWindows();
+    void failedSaveKeepsWindows();
+    void formularShowsHeaderDialog();
+
+private:
+    void evaluate(const QString &text);
+    TestHome *m_home = nullptr;
+    ScriptedDialogService *m_dialogs = nullptr;
+    MemoryClipboard *m_clip = nullptr;
+    Quira *m_quira = nullptr;
+};
+
+void tst_Quira::init()
+{
+    m_home = new TestHome;
+    m_dialogs = new ScriptedDialogService;
+    m_clip = new MemoryClipboard;
+    m_quira = new Quira(m_dialogs, m_clip);
+    m_quira->main().setWorkAreaTwips(QRect(0, 0, 12388, 9070));
+    m_quira->main().show();
+}
+
+void tst_Quira::cleanup()
+{
+    delete m_quira;
+    delete m_clip;
+    delete m_dialogs;
+    delete m_home;
+}
+
+void tst_Quira::evaluate(const QString &text)
+{
+    Messreihe &r = m_quira->reihe();
+    r.Reset_Statistic();
+    m_quira->state.Datenpuffer = text;
+    r.Auswerten();
+}
+
+void tst_Quira::openFileFillsWindows()
+{
+    const QString path = m_home->file(QStringLiteral("mes/a.mes"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(Win1252::encode(QStringLiteral("1: 10 µm\r\n2: 20 µm\r\n3: 30 µm\r\n\r\n")));
+    f.close();
+    m_dialogs->files.enqueue(path);
+
+    m_quira->main().action(QStringLiteral("mnuOpen"))->trigger();
+
+    MDIMain &m = m_quira->main();
+    QVERIFY(m.stat1->isVisible() && m.statistic1->isVisible());
+    QVERIFY(m.frmLine->isVisible() && m.frmBar->isVisible());
+    auto *list = m.stat1->widget()->findChild<QListView *>();
+    QVERIFY(list);
+    QCOMPARE(list->model()->rowCount(), 3);
+    QCOMPARE(list->model()->index(1, 0).data().toString(), QStringLiteral("2: 20,0 µm"));
+    QCOMPARE(list->toolTip(), path);
+    QVERIFY(m_clip->content.contains(QStringLiteral("No:        3")));
+}
+
+void tst_Quira::closingAsksOnceAndEmptiesWindows()
+{
+    evaluate(QStringLiteral("1: 10 µm\r\n2: 20 µm\r\n"));
+    m_quira->state.Ungespeichert = true;
+    MDIMain &m = m_quira->main();
+    QVERIFY(m.stat1->isVisible());
+    m_dialogs->answers.enqueue(DialogService::Answer::No);
+
+    m.statistic1->close();
+
+    QCOMPARE(m_dialogs->messages(),
+             QStringList{QStringLiteral("Möchten Sie Ihre Messwerte speichern ?")});
+    QCOMPARE(m_dialogs->calls.first().title, QStringLiteral("SPEICHERN"));
+    QVERIFY(!m.stat1->isVisible() && !m.frmBar->isVisible());
+    QVERIFY(!m.action(QStringLiteral("mnustat1"))->isChecked());
+
+    // Switching the value list on again shows an empty list.
+    m.action(QStringLiteral("mnustat1"))->trigger();
+    QVERIFY(m.stat1->isVisible());
+    QCOMPARE(m.stat1->widget()->findChild<QListView *>()->model()->rowCount(), 0);
+}
+
+void tst_Quira::failedSaveKeepsWindows()
+{
+    evaluate(QStringLiteral("1: 10 µm\r\n2: 20 µm\r\n"));
+    m_quira->state.Ungespeichert = true;
+    MDIMain &m = m_quira->main();
+    m_dialogs->answers.enqueue(DialogService::Answer::Yes);
+    // A folder that does not exist: the save fails and says so.
+    m_dialogs->files.enqueue(m_home->file(QStringLiteral("fehlt/b.mes")));
+
+    m.frmLine->close();
+
+    QVERIFY(m.stat1->isVisible());
+    QCOMPARE(m_quira->state.stat1Mess.size(), 2);
+    QVERIFY(m_quira->state.Ungespeichert);
+}
+
+void tst_Quira::formularShowsHeaderDialog()
+{
+    MDIMain &m = m_quira->main();
+    Texteingabe1Dialog &dlg = m_quira->frmTexteingabe1();
+    QVERIFY(!dlg.isVisible());
+    m.action(QStringLiteral("mnuFormular"))->trigger();
+    QVERIFY(dlg.isVisible());
+    QVERIFY(!dlg.isModal());
+    m.Close_Form();
+    QVERIFY(!dlg.isVisible());
+}
+
+QTEST_MAIN(tst_Quira)
+#include "tst_Quira.moc"
