@@ -14,21 +14,28 @@ bool isBlank(QChar c)
 // (0 when there are no digits) and the value.
 qsizetype scan(QStringView text, qsizetype pos, double &value)
 {
-    std::string buf;
+    // Every number is parsed on the hot path of an evaluation: a stack buffer and
+    // from_chars, no allocation. Longer digit runs than fit are cut (beyond double precision).
+    char buf[64];
+    int n = 0;
     qsizetype i = pos;
     if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
         if (text[i] == QLatin1Char('-'))
-            buf.push_back('-');
+            buf[n++] = '-';
         ++i;
     }
     bool digits = false, separator = false;
     for (; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            buf.push_back(static_cast<char>(c.unicode()));
+            if (n < int(sizeof buf) - 1)
+                buf[n++] = static_cast<char>(c.unicode());
+            else if (!separator)
+                ++n; // a whole part too long to hold: reads as infinity below
             digits = true;
         } else if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && !separator) {
-            buf.push_back('.');
+            if (n < int(sizeof buf) - 1)
+                buf[n++] = '.';
             separator = true;
         } else {
             break;
@@ -38,7 +45,12 @@ qsizetype scan(QStringView text, qsizetype pos, double &value)
         value = 0;
         return 0;
     }
-    value = std::strtod(buf.c_str(), nullptr);
+    if (n > int(sizeof buf) - 1) {
+        value = buf[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+        return i - pos;
+    }
+    if (std::from_chars(buf, buf + n, value).ec != std::errc())
+        value = buf[0] == '-' ? -HUGE_VAL : HUGE_VAL; // out of range
     return i - pos;
 }
 } // namespace

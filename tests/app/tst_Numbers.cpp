@@ -1,6 +1,7 @@
 #include "Numbers.h"
 
 #include <QTest>
+#include <cmath>
 
 class tst_Numbers : public QObject {
     Q_OBJECT
@@ -31,6 +32,8 @@ void tst_Numbers::read_data()
     QTest::newRow("empty") << "" << 0.0;
     QTest::newRow("sign only") << "-" << 0.0;
     QTest::newRow("leading separator") << ",5" << 0.5;
+    QTest::newRow("trailing separator") << "12." << 12.0;
+    QTest::newRow("digits beyond any double") << QString(70, QLatin1Char('9')) << HUGE_VAL;
 }
 
 void tst_Numbers::read()
