@@ -2,13 +2,13 @@
 // with tolerance lines and bars, and one render of both graphs to an image.
 // QUIRA_BENCH_PNG=<folder> also writes the two images there for a look.
 #include "BarGraph.h"
-#include "Clipboard.h"
 #include "Diagramme.h"
-#include "DialogService.h"
+#include "HeadlessDialogService.h"
+#include "HeadlessShell.h"
 #include "LineGraph.h"
+#include "MemoryClipboard.h"
 #include "Messreihe.h"
 #include "Programmzustand.h"
-#include "Shell.h"
 #include "frmBar.h"
 #include "frmLine.h"
 
@@ -20,39 +20,12 @@
 
 namespace {
 
-class StillShell : public Shell {
-public:
-    void Open_Form() override {}
-    void Close_Form() override {}
-    void MenueGesperrt() override {}
-    void MenueFrei() override {}
-    void UpdateMenu() override {}
-    void DisplayMessage(const QString &, bool) override {}
-    void yield() override {}
-};
-
-class StillDialogs : public DialogService {
-public:
-    Answer message(const QString &, const QString &, Icon, Buttons) override { return Answer::Ok; }
-    QString openFile(const FileRequest &) override { return {}; }
-    QString saveFile(const FileRequest &) override { return {}; }
-    std::optional<quint32> chooseColor(quint32) override { return std::nullopt; }
-    bool choosePrinter(QPrinter &) override { return false; }
-};
-
-class StillClipboard : public Clipboard {
-public:
-    void clear() override {}
-    void setText(const QString &) override {}
-    QString text() const override { return {}; }
-};
-
 void BM_Diagramme10000(benchmark::State &state)
 {
     Programmzustand z;
-    StillShell shell;
-    StillDialogs dialogs;
-    StillClipboard clipboard;
+    HeadlessShell shell;
+    HeadlessDialogService dialogs;
+    MemoryClipboard clipboard;
     Diagramme diagramme(z, dialogs, shell);
     Messreihe reihe(z, shell, dialogs, clipboard, &diagramme);
     z.Einheit = QStringLiteral("µm");

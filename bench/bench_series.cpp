@@ -1,12 +1,12 @@
 // A 10000-value series in µm with both tolerances: from the series text to the filled value
 // list, statistics text and clipboard; and the parse-and-statistics pass alone.
-#include "Clipboard.h"
-#include "DialogService.h"
+#include "HeadlessDialogService.h"
+#include "HeadlessShell.h"
+#include "MemoryClipboard.h"
 #include "Messreihe.h"
 #include "MesswertlisteWidget.h"
 #include "ProgramFolder.h"
 #include "Programmzustand.h"
-#include "Shell.h"
 #include "StatistikWidget.h"
 #include "Win1252.h"
 
@@ -16,34 +16,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class StillShell : public Shell {
-public:
-    void Open_Form() override {}
-    void Close_Form() override {}
-    void MenueGesperrt() override {}
-    void MenueFrei() override {}
-    void UpdateMenu() override {}
-    void DisplayMessage(const QString &, bool) override {}
-    void yield() override { QCoreApplication::processEvents(); }
-};
-
-class StillDialogs : public DialogService {
-public:
-    Answer message(const QString &, const QString &, Icon, Buttons) override { return Answer::Ok; }
-    QString openFile(const FileRequest &) override { return {}; }
-    QString saveFile(const FileRequest &) override { return {}; }
-    std::optional<quint32> chooseColor(quint32) override { return std::nullopt; }
-    bool choosePrinter(QPrinter &) override { return false; }
-};
-
-class TextClipboard : public Clipboard {
-public:
-    QString content;
-    void clear() override { content.clear(); }
-    void setText(const QString &text) override { content = text; }
-    QString text() const override { return content; }
-};
 
 // Instrument-like lines: number, value with a decimal point, unit, substrate tag.
 QString seriesText()
@@ -57,27 +29,37 @@ QString seriesText()
     return text;
 }
 
+// One series in µm with both tolerances, evaluated headless.
+struct Fixture {
+    Programmzustand z;
+    HeadlessShell shell;
+    HeadlessDialogService dialogs;
+    MemoryClipboard clipboard;
+    Messreihe reihe{z, shell, dialogs, clipboard, nullptr};
+    Fixture()
+    {
+        z.txtTolmin = QStringLiteral("10,5");
+        z.txtTolmax = QStringLiteral("30");
+    }
+};
+
 void BM_EvaluateToWindows(benchmark::State &state)
 {
-    Programmzustand z;
-    StillShell shell;
-    StillDialogs dialogs;
-    TextClipboard clipboard;
-    Messreihe reihe(z, shell, dialogs, clipboard, nullptr);
+    Fixture f;
+    Programmzustand &z = f.z;
+    Messreihe &reihe = f.reihe;
     MesswertlisteWidget liste(reihe);
     StatistikWidget statistik(reihe);
     liste.resize(300, 400);
     statistik.resize(300, 200);
     liste.show();
     statistik.show();
-    z.txtTolmin = QStringLiteral("10,5");
-    z.txtTolmax = QStringLiteral("30");
     const QString text = seriesText();
     for (auto _ : state) {
         reihe.Reset_Statistic();
         z.Datenpuffer = text;
         reihe.Auswerten();
-        benchmark::DoNotOptimize(clipboard.content.size());
+        benchmark::DoNotOptimize(f.clipboard.content.size());
     }
     if (liste.liste()->model()->rowCount() != Messreihe::kMaxWerte || z.zeige_stat.isEmpty())
         state.SkipWithError("series not evaluated");
@@ -89,13 +71,9 @@ BENCHMARK(BM_EvaluateToWindows)
 
 void BM_ParseAndStatistics(benchmark::State &state)
 {
-    Programmzustand z;
-    StillShell shell;
-    StillDialogs dialogs;
-    TextClipboard clipboard;
-    Messreihe reihe(z, shell, dialogs, clipboard, nullptr);
-    z.txtTolmin = QStringLiteral("10,5");
-    z.txtTolmax = QStringLiteral("30");
+    Fixture f;
+    Programmzustand &z = f.z;
+    Messreihe &reihe = f.reihe;
     const QStringList lines = Win1252::splitLines(seriesText());
     for (auto _ : state) {
         reihe.Reset_Statistic();
@@ -112,13 +90,9 @@ BENCHMARK(BM_ParseAndStatistics)
 // As an online run feeds readings: the statistics text is rewritten after every value.
 void BM_ParseOneByOne(benchmark::State &state)
 {
-    Programmzustand z;
-    StillShell shell;
-    StillDialogs dialogs;
-    TextClipboard clipboard;
-    Messreihe reihe(z, shell, dialogs, clipboard, nullptr);
-    z.txtTolmin = QStringLiteral("10,5");
-    z.txtTolmax = QStringLiteral("30");
+    Fixture f;
+    Programmzustand &z = f.z;
+    Messreihe &reihe = f.reihe;
     const QStringList lines = Win1252::splitLines(seriesText());
     for (auto _ : state) {
         reihe.Reset_Statistic();
@@ -132,10 +106,7 @@ void BM_ParseOneByOne(benchmark::State &state)
     if (z.StatAnzahl != Messreihe::kMaxWerte)
         state.SkipWithError("values not counted");
 }
-BENCHMARK(BM_ParseOneByOne)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly();
+BENCHMARK(BM_ParseOneByOne)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 } // namespace
 

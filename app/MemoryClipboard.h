@@ -2,6 +2,7 @@
 
 #include "Clipboard.h"
 
+// Clipboard kept in memory: the report without a display, and tests.
 class MemoryClipboard : public Clipboard {
 public:
     QString content;
