@@ -54,8 +54,9 @@ int berichtAusfuehren(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral("17.2.0"));
     QCommandLineParser parser;
     addOptions(parser);
+    const QString aufruf = QString::fromUtf8("Aufruf: quira8 --report DATEI.mes [--home DIR]\n");
     if (!parser.parse(QCoreApplication::arguments())) {
-        ausgeben(stderr, parser.errorText() + QLatin1Char('\n'));
+        ausgeben(stderr, parser.errorText() + QLatin1Char('\n') + aufruf);
         return 2;
     }
     if (parser.isSet(QStringLiteral("help")))
@@ -64,7 +65,7 @@ int berichtAusfuehren(int argc, char *argv[])
         parser.showVersion();
     const QString datei = parser.value(QStringLiteral("report"));
     if (datei.isEmpty() || !parser.positionalArguments().isEmpty()) {
-        ausgeben(stderr, QString::fromUtf8("Aufruf: quira8 --report DATEI.mes\n"));
+        ausgeben(stderr, aufruf);
         return 2;
     }
     ProgramFolder::init(parser.value(QStringLiteral("home")));

@@ -1,0 +1,85 @@
+#include "Kommandozeilenbericht.h"
+#include "TestHome.h"
+
+#include <QProcess>
+#include <QTest>
+
+// The program run as a command: --report needs no display and keeps to its exit codes.
+class tst_Kommandozeile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void report_data();
+    void report();
+    void helpListsReport();
+
+private:
+    QProcess *run(const QStringList &args);
+    TestHome m_home;
+    QProcess m_process;
+};
+
+QProcess *tst_Kommandozeile::run(const QStringList &args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // No display: a window system would fail at once.
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    m_process.setProcessEnvironment(env);
+    m_process.start(QStringLiteral(QUIRA8_BINARY),
+                    args + QStringList{QStringLiteral("--home"), m_home.path()});
+    if (!m_process.waitForFinished(60000))
+        return nullptr;
+    return &m_process;
+}
+
+void tst_Kommandozeile::report_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stderrHas");
+    const QString fixture = QStringLiteral(QUIRA_SERIES_FIXTURES "/kopf_aus_dialog.mes");
+    QTest::newRow("fixture") << QStringList{"--report", fixture} << 0 << QString();
+    QTest::newRow("missing file") << QStringList{"--report", m_home.file("fehlt.mes")} << 1
+                                  << QStringLiteral("kann nicht geöffnet werden");
+    QTest::newRow("directory") << QStringList{"--report", m_home.path()} << 1
+                               << QStringLiteral("kann nicht geöffnet werden");
+    QTest::newRow("no file") << QStringList{"--report"} << 2 << QStringLiteral("Aufruf:");
+    QTest::newRow("extra argument")
+        << QStringList{"--report", fixture, "x"} << 2 << QStringLiteral("Aufruf:");
+}
+
+void tst_Kommandozeile::report()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stderrHas);
+    QProcess *p = run(args);
+    QVERIFY(p);
+    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p->exitCode(), exitCode);
+    const QString err = QString::fromUtf8(p->readAllStandardError());
+    QVERIFY2(err.contains(stderrHas), qPrintable(err));
+    const QByteArray out = p->readAllStandardOutput();
+    if (exitCode == 0) {
+        const auto expected = Kommandozeilenbericht::erstellen(args.at(1));
+        QCOMPARE(QString::fromUtf8(out), expected.text);
+        QVERIFY(!out.contains('\r'));
+        QVERIFY(out.contains("Pr\xc3\xbc"
+                             "fer :J\xc3\xbcrgen\n")); // UTF-8
+        QVERIFY(out.contains("\nNo:        3\n"));
+    } else {
+        QVERIFY(out.isEmpty());
+    }
+}
+
+void tst_Kommandozeile::helpListsReport()
+{
+    QProcess *p = run({QStringLiteral("--help")});
+    QVERIFY(p);
+    QCOMPARE(p->exitCode(), 0);
+    QVERIFY(p->readAllStandardOutput().contains("--report <FILE>"));
+}
+
+QTEST_GUILESS_MAIN(tst_Kommandozeile)
+#include "tst_Kommandozeile.moc"
