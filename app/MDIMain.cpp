@@ -192,6 +192,8 @@ QMenu *MDIMain::menu(const QString &name) const
 void MDIMain::setChildWidget(ChildWindow *window, QWidget *content)
 {
     window->setWidget(content);
+    // Contents may arrive hidden; the child window alone decides what is shown.
+    content->show();
 }
 
 void MDIMain::setHandler(const QString &name, std::function<void()> handler)

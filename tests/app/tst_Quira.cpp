@@ -74,6 +74,8 @@ void tst_Quira::openFileFillsWindows()
     MDIMain &m = m_quira->main();
     QVERIFY(m.stat1->isVisible() && m.statistic1->isVisible());
     QVERIFY(m.frmLine->isVisible() && m.frmBar->isVisible());
+    // The graphs inside show too, not just their frames.
+    QVERIFY(m.frmLine->widget()->isVisible() && m.frmBar->widget()->isVisible());
     auto *list = m.stat1->widget()->findChild<QListView *>();
     QVERIFY(list);
     QCOMPARE(list->model()->rowCount(), 3);
