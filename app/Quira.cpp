@@ -6,6 +6,7 @@
 #include "MDIMain.h"
 #include "Messreihe.h"
 #include "MesswertlisteWidget.h"
+#include "Start1.h"
 #include "StatistikWidget.h"
 #include "Texteingabe1Dialog.h"
 #include "frmBar.h"
@@ -62,18 +63,18 @@ void Quira::wireSeries()
 void Quira::wireSerial()
 {
     const PortMap map = PortMap::fromProgramFolder();
-    MSComm1.setPortMap(map);
+    MSComm1().setPortMap(map);
     ComPortAuswahl::createPortFileForNewFolder(map);
     m_portAuswahl =
-        std::make_unique<ComPortAuswahl>(state, MSComm1, dialogs, [this](const QString &caption) {
+        std::make_unique<ComPortAuswahl>(state, MSComm1(), dialogs, [this](const QString &caption) {
             m_main->setWindowTitle(caption);
         });
     MDIMain &m = *m_main;
     m.setHandler(QStringLiteral("Lese_ComPort"), [this] { m_portAuswahl->Lese_ComPort(); });
     m.setHandler(QStringLiteral("mnuInterface1"), [this] {
-        ComboPort1::mnuInterface1_Click(*m_portAuswahl, state, MSComm1, m_main.get());
+        ComboPort1::mnuInterface1_Click(*m_portAuswahl, state, MSComm1(), m_main.get());
     });
-    m.setEndHook([this] { MSComm1.setPortOpen(false); });
+    m.setEndHook([this] { MSComm1().setPortOpen(false); });
 }
 
 // Line and bar diagram: their windows, the colour entries and the bitmap entries.
@@ -94,6 +95,11 @@ void Quira::wireDiagramme()
         if (QAction *a = m_main->action(QStringLiteral("mnuLineSwitch")))
             a->setChecked(true);
     });
+}
+
+MSComm &Quira::MSComm1()
+{
+    return m_main->start1()->MSComm1;
 }
 
 Quira::~Quira()

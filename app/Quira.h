@@ -1,6 +1,5 @@
 #pragma once
 
-#include "MSComm.h"
 #include "Programmzustand.h"
 #include "QtClipboard.h"
 #include "QtDialogService.h"
@@ -10,6 +9,7 @@
 class ComPortAuswahl;
 class Diagramme;
 class MDIMain;
+class MSComm;
 class Messreihe;
 class Texteingabe1Dialog;
 
@@ -36,8 +36,8 @@ public:
     Messreihe &reihe() { return *m_reihe; }
     Texteingabe1Dialog &frmTexteingabe1() { return *m_texteingabe; }
 
-    // The program's one serial link and its port number.
-    MSComm MSComm1;
+    // The program's one serial link, on the transfer window.
+    MSComm &MSComm1();
     ComPortAuswahl &portAuswahl() { return *m_portAuswahl; }
 
 private:

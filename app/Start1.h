@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MSComm.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -18,6 +20,8 @@ public:
     QLabel *Picture3 = nullptr;
     QTextEdit *WarnText2 = nullptr;
     QProgressBar *DatenScroll1 = nullptr;
+    // The program's one serial link.
+    MSComm MSComm1;
 
     // Places the window: left 0, top 100·s, width 8000, height 6000·s (twips).
     void place(double skalierung, double pxPerTwip);
