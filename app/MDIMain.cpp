@@ -11,7 +11,6 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>
-#include <QStyle>
 #include <QToolBar>
 
 namespace {
@@ -20,31 +19,27 @@ const char *const kSwitches[] = {"mnuLineSwitch", "mnuBarSwitch", "mnustat1", "m
 struct ToolButton {
     int index;
     const char *themeIcon;
-    QStyle::StandardPixmap fallback;
-    const char *text; // Toolbar2 shows text, Toolbar1 icons
+    const char *ownIcon; // in the resources, where the desktop has no icon theme
+    const char *text;    // Toolbar2 shows text, Toolbar1 icons
     const char *tip;
     const char *handler;
 };
 
 const ToolButton kToolbar1[] = {
-    {1, "document-open", QStyle::SP_DialogOpenButton, "", "Messdaten-File öffnen", "mnuOpen"},
-    {2, "document-save-as", QStyle::SP_DialogSaveButton, "", "Messdaten speichern", "mnuSpeichern"},
-    {3, "document-edit", QStyle::SP_FileDialogDetailedView, "", "Formular + Toleranz-Eingabe ",
-     "mnuFormular"},
-    {4, "document-print", QStyle::SP_DriveFDIcon, "", "Alles Drucken", "mnuFilePrintFullPage"},
-    {6, "x-office-document", QStyle::SP_FileIcon, "", "Messdaten+Statistik in Word einfügen",
-     "mnuWord"},
-    {8, "help-contents", QStyle::SP_DialogHelpButton, "", "Hilfe", "mnuHelp1"},
+    {1, "document-open", "open", "", "Messdaten-File öffnen", "mnuOpen"},
+    {2, "document-save-as", "save", "", "Messdaten speichern", "mnuSpeichern"},
+    {3, "document-edit", "form", "", "Formular + Toleranz-Eingabe ", "mnuFormular"},
+    {4, "document-print", "print", "", "Alles Drucken", "mnuFilePrintFullPage"},
+    {6, "x-office-document", "word", "", "Messdaten+Statistik in Word einfügen", "mnuWord"},
+    {8, "help-contents", "help", "", "Hilfe", "mnuHelp1"},
 };
 
 const ToolButton kToolbar2[] = {
-    {1, "", QStyle::SP_CustomBase, "ARDA-GAUGE Online", "ARDA-GAUGE Onlinemessung",
-     "mnuOnlineAG_Online"},
-    {2, "", QStyle::SP_CustomBase, "NILO-GAUGE  Online", "Nilo-Gauge FE/FE-L/FN Onlinemessung",
-     "mnuOnlineNiloFN"},
-    {3, "", QStyle::SP_CustomBase, "ZENTRA-GAUGE Prime-Master Online",
-     "Zentra-Gauge -Prime-Master- Onlinemessung", "mnuOnlineZG_Master"},
-    {4, "", QStyle::SP_CustomBase, "FL-900 Online", "FL-900 Online Messung", "mnuOnlineFL900"},
+    {1, "", "", "ARDA-GAUGE Online", "ARDA-GAUGE Onlinemessung", "mnuOnlineAG_Online"},
+    {2, "", "", "NILO-GAUGE  Online", "Nilo-Gauge FE/FE-L/FN Onlinemessung", "mnuOnlineNiloFN"},
+    {3, "", "", "ZENTRA-GAUGE Prime-Master Online", "Zentra-Gauge -Prime-Master- Onlinemessung",
+     "mnuOnlineZG_Master"},
+    {4, "", "", "FL-900 Online", "FL-900 Online Messung", "mnuOnlineFL900"},
 };
 
 QString handlerOf(const ToolButton *begin, const ToolButton *end, int index)
@@ -56,8 +51,16 @@ QString handlerOf(const ToolButton *begin, const ToolButton *end, int index)
 }
 } // namespace
 
+// Resources of a static library are linked only when something names them.
+static void initResources()
+{
+    Q_INIT_RESOURCE(app);
+}
+
 MDIMain::MDIMain(Programmzustand &state, QWidget *parent) : QMainWindow(parent), m_state(state)
 {
+    initResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quira8.png")));
     setObjectName(QStringLiteral("MDIMain"));
     setWindowTitle(QStringLiteral("Statistik-Programm QUIRA- 8"));
     m_mdi = new QMdiArea(this);
@@ -160,7 +163,9 @@ void MDIMain::buildToolbars()
             Toolbar1->addSeparator()->setObjectName(QStringLiteral("Toolbar1_") +
                                                     QString::number(next));
         const QIcon icon =
-            QIcon::fromTheme(QString::fromLatin1(b.themeIcon), style()->standardIcon(b.fallback));
+            QIcon::fromTheme(QString::fromLatin1(b.themeIcon),
+                             QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(b.ownIcon) +
+                                   QStringLiteral(".png")));
         QAction *act = Toolbar1->addAction(icon, QString::fromUtf8(b.tip));
         act->setToolTip(QString::fromUtf8(b.tip));
         act->setObjectName(QStringLiteral("Toolbar1_") + QString::number(b.index));

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QIcon>
 
 #include <cstdio>
 
@@ -85,7 +84,6 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quira - 8"));
     QApplication::setApplicationVersion(QStringLiteral("17.2.0"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quira8.png")));
 
     QCommandLineParser parser;
     addOptions(parser);

@@ -255,6 +255,8 @@ void tst_MDIMain::toolbars()
     QAction *act = m_main->action(button);
     QVERIFY(act);
     QCOMPARE(act->toolTip(), tip);
+    if (button.startsWith(QLatin1String("Toolbar1")))
+        QVERIFY(!act->icon().pixmap(24).isNull());
     QString ran;
     m_main->setHandler(runs, [&] { ran = runs; });
     act->trigger();
@@ -408,6 +410,7 @@ void tst_MDIMain::beginShowsStartWindow()
     QVERIFY(m_main->action(QStringLiteral("mnuDatei"))->isEnabled());
     QVERIFY(!m_state->Ungespeichert);
     QCOMPARE(m_main->start1()->windowTitle(), QStringLiteral("Q U I R A- 8 Datenübertragung"));
+    QVERIFY(!QApplication::windowIcon().isNull());
 }
 
 QTEST_MAIN(tst_MDIMain)
