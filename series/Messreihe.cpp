@@ -18,6 +18,7 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -40,6 +41,20 @@ double leadingPointNumber(const QString &text)
 {
     const qsizetype comma = text.indexOf(QLatin1Char(','));
     return Numbers::read(comma < 0 ? QStringView(text) : QStringView(text).left(comma));
+}
+
+// R(x) for the diagram range. A value beyond the 32-bit range (the "K" factor on a large
+// reading) would wrap round to a nonsense axis; it is held at the edge, one short so "+ 1"
+// still fits.
+qint32 ganzzahl(double x)
+{
+    constexpr double kGrenze = std::numeric_limits<qint32>::max() - 1;
+    const double r = std::nearbyint(x);
+    if (!(r < kGrenze))
+        return static_cast<qint32>(kGrenze);
+    if (!(r > -kGrenze))
+        return static_cast<qint32>(-kGrenze);
+    return static_cast<qint32>(r);
 }
 
 // Rule F: one decimal from 100 on, else two; at most 8 characters.
@@ -456,24 +471,24 @@ void Messreihe::Berechne_MinMax()
     if (z.DiagrammNr > z.DiagrammAnzahl)
         z.DiagrammAnzahl = z.DiagrammNr;
     if (w < z.DiagrammMin) {
-        z.DiagrammMin = static_cast<qint32>(Numbers::roundEven(w));
+        z.DiagrammMin = ganzzahl(w);
         if (z.DiagrammMin > 5)
-            z.DiagrammMin = static_cast<qint32>(Numbers::roundEven(w - 1));
+            z.DiagrammMin = ganzzahl(w - 1);
         if (z.DiagrammMin < 1)
             z.DiagrammMin = 0;
     }
     if (w > z.DiagrammMax)
-        z.DiagrammMax = w < 1 ? 1 : static_cast<qint32>(Numbers::roundEven(w + 1));
+        z.DiagrammMax = w < 1 ? 1 : ganzzahl(w + 1);
     if (z.DiagrammMax == z.DiagrammMin)
         z.DiagrammMax += 1;
     double tol = 0;
     if (toleranz(z.txtTolmin, 0, tol)) {
         if (tol < z.DiagrammMin)
-            z.DiagrammMin = static_cast<qint32>(Numbers::roundEven(tol - 2));
+            z.DiagrammMin = ganzzahl(tol - 2);
     }
     if (toleranz(z.txtTolmax, 1, tol)) {
         if (tol > z.DiagrammMax)
-            z.DiagrammMax = static_cast<qint32>(Numbers::roundEven(tol + 2));
+            z.DiagrammMax = ganzzahl(tol + 2);
     }
 }
 

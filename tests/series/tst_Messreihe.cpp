@@ -337,6 +337,9 @@ void tst_Messreihe::diagramRange_data()
                          << "" << 0 << 1 << 0.3;
     QTest::newRow("lower tolerance 5") << "1: 12 µm\r\n2: 12.4 µm\r\n3: 11.8 µm"
                                        << "5" << 3 << 13 << 12.0;
+    // Beyond the 32-bit axis range the upper end is held at the edge.
+    QTest::newRow("K beyond the axis range") << "1: 99999999 µm K"
+                                             << "" << 60000 << 2147483646 << 99999999000.0;
 }
 
 void tst_Messreihe::diagramRange()
