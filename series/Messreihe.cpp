@@ -722,11 +722,12 @@ bool Messreihe::speichern(const QString &path)
     Programmzustand &z = m_z;
     // The old file is replaced only once the new one is complete.
     QSaveFile file(path);
-    bool ok = !QFileInfo(path).isDir() && file.open(QIODevice::WriteOnly) &&
-              MesDatei::schreiben(&file, z.EinheitMM, z.Kopftext, z.Datenpuffer);
-    m_clipboard.clear();
-    ok = ok && file.commit();
+    const bool ok = !QFileInfo(path).isDir() && file.open(QIODevice::WriteOnly) &&
+                    MesDatei::schreiben(&file, z.EinheitMM, z.Kopftext, z.Datenpuffer) &&
+                    file.commit();
     if (!ok) {
+        // The series stays as it was, and so does its report text on the clipboard, which
+        // printing and the Word export still take.
         file.cancelWriting();
         m_dialoge.message(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden. "
                                          "Die Messwerte sind nicht gesichert.")
@@ -734,6 +735,7 @@ bool Messreihe::speichern(const QString &path)
                           QString(), DialogService::Icon::Exclamation, DialogService::Buttons::Ok);
         return false;
     }
+    m_clipboard.clear();
     Reset_Statistic();
     Auswerten();
     z.Ungespeichert = false;

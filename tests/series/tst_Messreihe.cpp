@@ -672,6 +672,7 @@ void tst_Messreihe::failingSaveKeepsOldFile()
     QVERIFY(u.dialoge.messages().first().contains(path));
     QVERIFY(u.z.Ungespeichert);
     QCOMPARE(u.z.stat1Mess.size(), 2);
+    QCOMPARE(u.clipboard.content, u.reihe.berichtText());
     QVERIFY(!u.shell.locked);
 
     // The close question then keeps the series.
