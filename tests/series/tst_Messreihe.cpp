@@ -7,6 +7,7 @@
 #include "TestHome.h"
 #include "Win1252.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -366,8 +367,14 @@ void tst_Messreihe::deleteTwoOfThreeThenInsert()
     u.z.Ungespeichert = false;
     QVERIFY(!u.reihe.insertEnabled());
     u.dialoge.answers.enqueue(DialogService::Answer::Yes);
+    QElapsedTimer timer;
+    timer.start();
     u.reihe.mnuDelete_Click(1);
+    // The marked entry stays visible for half a second before the list is rebuilt.
+    QVERIFY(timer.elapsed() >= 500);
     QCOMPARE(u.dialoge.calls.last().title, QStringLiteral("LÖSCHEN"));
+    QCOMPARE(u.dialoge.calls.last().icon, DialogService::Icon::Question);
+    QCOMPARE(u.dialoge.calls.last().buttons, DialogService::Buttons::YesNo);
     QCOMPARE(u.dialoge.calls.last().text,
              QStringLiteral("Möchten Sie diesen Messwert wirklich löschen?"));
     QCOMPARE(u.z.stat1Mess, (QStringList{"1: 10,0 µm", "2: 30,0 µm"}));
@@ -429,6 +436,7 @@ void tst_Messreihe::copyThenInsert()
     u.reihe.mnuCopy_Click(0);
     QCOMPARE(u.dialoge.calls.last().text, QStringLiteral("Messwert wurde kopiert !"));
     QCOMPARE(u.dialoge.calls.last().title, QStringLiteral("KOPIEREN"));
+    QCOMPARE(u.dialoge.calls.last().buttons, DialogService::Buttons::Ok);
     QVERIFY(u.reihe.insertEnabled());
     QVERIFY(u.z.Ungespeichert);
     u.reihe.mnuInsert_Click();
@@ -731,6 +739,7 @@ void tst_Messreihe::closeValueListAsksOnce()
     QCOMPARE(u.dialoge.calls.last().text, QStringLiteral("Möchten Sie Ihre Messwerte speichern ?"));
     QCOMPARE(u.dialoge.calls.last().title, QStringLiteral("SPEICHERN"));
     QCOMPARE(u.dialoge.calls.last().icon, DialogService::Icon::Question);
+    QCOMPARE(u.dialoge.calls.last().buttons, DialogService::Buttons::YesNo);
     QVERIFY(u.z.stat1Mess.isEmpty());
     QVERIFY(u.z.zeige_stat.isEmpty());
     QVERIFY(!u.reihe.insertEnabled());
