@@ -18,6 +18,13 @@ BarGraph::BarGraph(QWidget *parent) : Graph(parent)
     m_xAxis->setLabelsFont(graphFont());
     chart()->addAxis(m_xAxis, Qt::AlignBottom);
     setToolTip(QStringLiteral("Balkendiagramm"));
+    restoreDesignSettings();
+}
+
+void BarGraph::resetDesignValues()
+{
+    Graph::resetDesignValues();
+    removeAllSeries();
     setYIncrement(5);
 }
 

@@ -30,6 +30,7 @@ public:
     void setLabel(int index, const QString &text);
 
 protected:
+    void resetDesignValues() override;
     void syncSeries() override;
 
 private:

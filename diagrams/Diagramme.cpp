@@ -237,11 +237,10 @@ void Diagramme::Reset_Diagramm()
 
 void Diagramme::Form_Unload()
 {
-    for (Graph *g : {static_cast<Graph *>(lineWindow()->LineGraph1),
-                     static_cast<Graph *>(barWindow()->BarGraph1)})
-        g->restoreDesignColors();
-    lineWindow()->LineGraph1->removeAllSeries();
-    barWindow()->BarGraph1->removeAllSeries();
+    // A window shown after closing is a fresh one, even when the last evaluation left the
+    // drawing switched off.
+    lineWindow()->LineGraph1->restoreDesignSettings();
+    barWindow()->BarGraph1->restoreDesignSettings();
     LinienReihe = nullptr;
     BalkenReihe = nullptr;
     m_messwertBalken = nullptr;

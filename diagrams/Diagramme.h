@@ -30,7 +30,7 @@ public:
     void Reset_Diagramm() override;
 
     // The child windows were closed: as after unloading them, both graphs are empty and
-    // back to their design-time colours when they are shown again.
+    // back to their design-time settings and colours when they are shown again.
     void Form_Unload();
 
     frmLine *lineWindow();

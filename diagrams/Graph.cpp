@@ -171,6 +171,27 @@ void Graph::restoreDesignColors()
     applyColors();
 }
 
+void Graph::restoreDesignSettings()
+{
+    m_drawing = false;
+    resetDesignValues();
+    m_drawing = true;
+    redraw();
+}
+
+void Graph::resetDesignValues()
+{
+    m_decimals = 0;
+    m_yIncrement = 0;
+    m_yMin = 0;
+    m_yMax = 100;
+    m_title.clear();
+    m_xTitle.clear();
+    m_yTitle.clear();
+    m_print = PrintSettings();
+    restoreDesignColors();
+}
+
 void Graph::redraw()
 {
     if (!m_drawing)

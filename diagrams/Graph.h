@@ -65,6 +65,9 @@ public:
 
     // Back to the colours the graph was created with.
     virtual void restoreDesignColors();
+    // Back to the state the graph was created with: no series, design-time titles, ranges and
+    // colours, drawing on; redrawn once.
+    void restoreDesignSettings();
 
     // The graph as a picture; an invalid size takes bitmapSize().
     QImage toImage(QSize size = QSize());
@@ -81,6 +84,8 @@ public:
 
 protected:
     void setYRange(double from, double to);
+    // Sets the design-time values without redrawing; overrides add their own after the base.
+    virtual void resetDesignValues();
     // Hands the collected model to the chart; called only while drawing is on.
     virtual void syncSeries() = 0;
     // Placement of the ticks for a chart of the given size.

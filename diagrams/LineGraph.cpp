@@ -15,9 +15,19 @@ LineGraph::LineGraph(QWidget *parent) : Graph(parent)
     m_xAxis->setLabelFormat(QStringLiteral("%.0f"));
     chart()->addAxis(m_xAxis, Qt::AlignBottom);
     setToolTip(QStringLiteral("Liniendiagramm"));
+    restoreDesignSettings();
+}
+
+void LineGraph::resetDesignValues()
+{
+    Graph::resetDesignValues();
+    removeAllSeries();
     setXTitle(QStringLiteral("X"));
     setYTitle(QStringLiteral("Y"));
-    restoreDesignColors();
+    m_xIncrement = 1;
+    m_xMin = 1;
+    m_xMax = 10;
+    m_autoScale = true;
 }
 
 void LineGraph::restoreDesignColors()

@@ -34,6 +34,7 @@ Q_SIGNALS:
     void drawingDone();
 
 protected:
+    void resetDesignValues() override;
     void syncSeries() override;
     void layoutTicks(const QSizeF &chartSize) override;
     void redrawStarting() override { Q_EMIT drawStart(); }

@@ -101,6 +101,7 @@ private Q_SLOTS:
     void resetLeavesOnlyTheNextSeries();
     void windowsAreCreatedHiddenOnce();
     void unloadEmptiesAndRestoresDesignColors();
+    void unloadAfterSingleValueShowsEmptyGraphs();
     void colorEntryTouchesOneSettingOnly_data();
     void colorEntryTouchesOneSettingOnly();
     void cancelledColorChangesNothing();
@@ -460,6 +461,32 @@ void tst_Diagramme::unloadEmptiesAndRestoresDesignColors()
     QVERIFY(p.line()->series().isEmpty() && p.bar()->series().isEmpty());
     QVERIFY(p.line()->chart()->series().isEmpty());
     QVERIFY(p.diagramme.LinienReihe.isNull() && p.diagramme.BalkenReihe.isNull());
+    // A window shown again after closing is a fresh one: design-time titles and ranges.
+    QCOMPARE(p.line()->title(), QString());
+    QCOMPARE(p.line()->xTitle(), QStringLiteral("X"));
+    QCOMPARE(p.line()->yTitle(), QStringLiteral("Y"));
+    QCOMPARE(p.line()->chart()->title(), QString());
+    QVERIFY(p.line()->autoScale());
+    QCOMPARE(p.bar()->title(), QString());
+    QCOMPARE(p.bar()->yTitle(), QString());
+    QCOMPARE(p.bar()->yIncrement(), 5.0);
+    QCOMPARE(p.bar()->labelCount(), 0);
+}
+
+void tst_Diagramme::unloadAfterSingleValueShowsEmptyGraphs()
+{
+    // The single-value message leaves both switches off; closing must still empty the charts.
+    Programm p;
+    p.z.Einheit = QStringLiteral("µm");
+    p.zeichne(reihe(10));
+    p.zeichne({42.0}, false);
+    p.z.MessNr = 1;
+    p.diagramme.Zeichne_Toleranz();
+    QVERIFY(!p.bar()->drawing());
+    p.diagramme.Form_Unload();
+    QVERIFY(p.line()->drawing() && p.bar()->drawing());
+    QVERIFY(p.line()->chart()->series().isEmpty());
+    QVERIFY(p.bar()->chart()->series().isEmpty());
 }
 
 void tst_Diagramme::colorEntryTouchesOneSettingOnly_data()
