@@ -176,6 +176,8 @@ bool MSComm::setPortOpen(bool open)
         return false;
     }
     applyAll();
+    // A port opens with empty buffers: what a previous session left unread is gone.
+    m_rx.clear();
     m_event = Event::None;
     m_linePoll.start();
     return true;
@@ -221,8 +223,18 @@ void MSComm::setDTREnable(bool on)
 
 void MSComm::pump()
 {
-    if (!m_port.isOpen())
+    if (!m_port.isOpen() || m_inPump)
         return;
+    // Qt reads the port only from the event loop; a caller that has not yielded since (a
+    // fixed wait, then a look at InBufferCount) must still see what waits in the driver.
+    // The readyRead this emits comes back here and is ignored by the guard.
+    m_inPump = true;
+    int waiting = 0;
+    const int fd = static_cast<int>(m_port.handle());
+    if (!m_lossPending && fd >= 0 && ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0 &&
+        !m_port.waitForReadyRead(0) && m_port.error() == QSerialPort::TimeoutError)
+        m_port.clearError();
+    m_inPump = false;
     QByteArray chunk = m_port.readAll();
     if (m_lossPending) {
         m_rx.append(chunk);

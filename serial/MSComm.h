@@ -56,8 +56,8 @@ public:
     QString stopBits() const { return m_stopBits; }
 
     bool PortOpen() const;
-    // Opening fails on a missing, busy or forbidden device; Fehler() tells which. Closing
-    // lets what was written leave the port first.
+    // Opening fails on a missing, busy or forbidden device; Fehler() tells which. A port
+    // opens with an empty receive buffer. Closing lets what was written leave the port first.
     bool setPortOpen(bool open);
 
     InputModeKind InputMode() const { return m_inputMode; }
@@ -78,6 +78,7 @@ public:
     bool DTREnable() const { return m_dtr; }
     void setDTREnable(bool on);
 
+    // Characters waiting now, also those that came during a fixed wait without yielding.
     int InBufferCount();
     // Only 0 is taken: drops everything received so far.
     void setInBufferCount(int n);
@@ -149,6 +150,7 @@ private:
     bool m_dtr = false;
 
     QByteArray m_rx;
+    bool m_inPump = false;
     Event m_event = Event::None;
     bool m_sendPending = false;
     bool m_lossPending = false;

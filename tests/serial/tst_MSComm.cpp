@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <termios.h>
 
@@ -240,6 +241,37 @@ private Q_SLOTS:
         m_sim->send(QByteArray(40, 'a'));
         QVERIFY(waitForCount(40));
         m_link->Output(QStringLiteral("x"));
+        QCOMPARE(m_link->CommEvent(), MSComm::Event::None);
+    }
+
+    // A fixed wait does not yield; what came meanwhile still counts as waiting, so that
+    // emptying loops ("read, wait 200 ms, look again") see it.
+    void countSeesBytesWithoutYielding()
+    {
+        QVERIFY(m_link->setPortOpen(true));
+        QVERIFY(m_sim->waitForProgramConnected(true, 5000));
+        m_sim->send(QByteArray("G\0\xFF", 3));
+        QVERIFY(m_sim->waitUntilSent(5000));
+        QElapsedTimer t;
+        t.start();
+        while (m_link->InBufferCount() < 3 && t.elapsed() < 10000)
+            QThread::msleep(5);
+        QCOMPARE(m_link->InBufferCount(), 3);
+        QCOMPARE(m_link->InputBytes(), QByteArray("G\0\xFF", 3));
+    }
+
+    // Each opening starts with an empty receive buffer and no event.
+    void reopenedPortStartsEmpty()
+    {
+        m_link->setRThreshold(1);
+        QVERIFY(m_link->setPortOpen(true));
+        m_sim->send("left over");
+        QVERIFY(waitForCount(9));
+        QCOMPARE(m_link->CommEvent(), MSComm::Event::Receive);
+        QVERIFY(m_link->setPortOpen(false));
+        QVERIFY(m_link->setPortOpen(true));
+        QCOMPARE(m_link->InBufferCount(), 0);
+        QCOMPARE(m_link->Input(), QString());
         QCOMPARE(m_link->CommEvent(), MSComm::Event::None);
     }
 
