@@ -70,9 +70,10 @@ void ComPortAuswahl::Lese_ComPort()
     req.directory = ProgramFolder::path();
     req.filter = QStringLiteral("Port File (*.txt)");
     const QString chosen = m_dialogs.openFile(req);
-    if (!chosen.isEmpty() && readPortFile(chosen)) {
+    if (!chosen.isEmpty()) {
         PortFilePath = chosen;
-        return;
+        if (readPortFile(chosen))
+            return;
     }
     if (m_z.ComPortNr >= PortMap::kFirst && m_z.ComPortNr <= PortMap::kLast) {
         m_link.setCommPort(m_z.ComPortNr);

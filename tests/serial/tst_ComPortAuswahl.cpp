@@ -147,6 +147,7 @@ private Q_SLOTS:
         f.auswahl.Lese_ComPort();
         QCOMPARE(f.z.ComPortNr, qint16(5));
         QCOMPARE(f.link.CommPort(), 5);
+        QCOMPARE(f.auswahl.PortFilePath, other); // the chosen file, usable or not
         QCOMPARE(f.dialogs.messages().size(), 1);
         QVERIFY(f.dialogs.messages().first().contains(QStringLiteral("COM5")));
     }
