@@ -83,6 +83,7 @@ void ComboPort1::Form_Load()
     PortAnzahl = 0;
     ListenAnzahl = 0;
     PortText->clear();
+    m_portBefore = m_link.CommPort();
     show();
     PortGelistet.fill(QString());
     ComboPort->clear();
@@ -98,6 +99,7 @@ void ComboPort1::Form_Load()
         } else if (result == ComPortAuswahl::Probe::NoPermission) {
             forbidden << n;
         }
+        QCoreApplication::processEvents();
     }
     showPermissionNote(forbidden);
     if (OkGedrueckt)
@@ -177,8 +179,7 @@ void ComboPort1::ComboPort_Click(int index)
 void ComboPort1::OK1_Click()
 {
     m_timer->stop();
-    if (m_z.ComPortNr >= PortMap::kFirst && m_z.ComPortNr <= PortMap::kLast)
-        m_link.setCommPort(m_z.ComPortNr);
+    restorePort();
     m_auswahl.Speichere_ComPort();
     OkGedrueckt = true;
     hide();
@@ -195,10 +196,17 @@ void ComboPort1::reject()
     // Closed without "O.K.": the port stays as it was and the file is left alone.
     m_timer->stop();
     OkGedrueckt = true;
-    if (m_z.ComPortNr >= PortMap::kFirst && m_z.ComPortNr <= PortMap::kLast)
-        m_link.setCommPort(m_z.ComPortNr);
+    restorePort();
     hide();
     finish();
+}
+
+void ComboPort1::restorePort()
+{
+    // The probes moved the link from port to port; it goes back to the program's port, or,
+    // while none is known (port file unusable), to the one it had before.
+    const bool known = m_z.ComPortNr >= PortMap::kFirst && m_z.ComPortNr <= PortMap::kLast;
+    m_link.setCommPort(known ? m_z.ComPortNr : m_portBefore);
 }
 
 void ComboPort1::finish()

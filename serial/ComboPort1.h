@@ -66,6 +66,7 @@ protected:
 
 private:
     void showPermissionNote(const QList<int> &ports);
+    void restorePort();
     void finish();
 
     ComPortAuswahl &m_auswahl;
@@ -74,4 +75,5 @@ private:
     ProbeFunction m_probe;
     QTimer *m_timer = nullptr;
     bool m_finished = false;
+    int m_portBefore = 1;
 };

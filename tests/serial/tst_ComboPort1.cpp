@@ -156,6 +156,38 @@ private Q_SLOTS:
         QCOMPARE(readFile(f.portFile()), QByteArray("5\r\n"));
     }
 
+    // "O.K." is taken between two probes of the first scan; the scan stops there.
+    void okDuringFirstScan()
+    {
+        Fixture f;
+        ComboPort1 dlg(f.auswahl, f.z, f.link);
+        int probes = 0;
+        dlg.setProbe([&](int n) {
+            ++probes;
+            if (n == 3)
+                QTimer::singleShot(0, &dlg, &ComboPort1::OK1_Click);
+            return ComPortAuswahl::Probe::Missing;
+        });
+        dlg.Form_Load();
+        QVERIFY(dlg.OkGedrueckt);
+        QCOMPARE(probes, 3);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(readFile(f.portFile()), QByteArray("5\r\n"));
+    }
+
+    // Without a known port (port file unusable) the link keeps its port, not the last probed.
+    void unknownPortLeavesTheLinksPort()
+    {
+        Fixture f;
+        f.z.ComPortNr = 0;
+        QVERIFY(f.link.setCommPort(2));
+        ComboPort1 dlg(f.auswahl, f.z, f.link);
+        dlg.Form_Load();
+        dlg.OK1_Click();
+        QCOMPARE(f.z.ComPortNr, qint16(0));
+        QCOMPARE(f.link.CommPort(), 2);
+    }
+
     void forbiddenDeviceIsExplained()
     {
         Fixture f;
