@@ -79,8 +79,8 @@ private Q_SLOTS:
     {
         InstrumentSimulator sim;
         QVERIFY(sim.open(linkPath()));
-        // Long gaps, so that even a busy machine reads the pieces apart.
-        sim.setSplit(2, 300);
+        // Long gaps: only a stall of the reader of twice the gap would merge all pieces.
+        sim.setSplit(2, 700);
         MSComm link;
         openLink(link);
         int reads = 0;
