@@ -232,9 +232,28 @@ void Graph::placeTicks(QValueAxis *axis, double from, double to, double incremen
 {
     const double intervals = increment > 0 ? (to - from) / increment : 0;
     if (!(to > from) || !(intervals >= 1) || intervals > 100000) {
-        axis->setTickType(QValueAxis::TicksFixed);
-        axis->setTickCount(qBound(2, int(std::max(pixels, 0.0) / labelPixels) + 1, 11));
+        // No usable increment (a fresh graph): labels at a round step of 1, 2 or 5 times a
+        // power of ten, as many as fit.
+        const int fit = qBound(1, int(std::max(pixels, 0.0) / labelPixels), 10);
+        double step = 0;
+        if (to > from) {
+            const double raw = (to - from) / fit;
+            const double power = std::pow(10.0, std::floor(std::log10(raw)));
+            for (double f : {1.0, 2.0, 5.0, 10.0}) {
+                step = f * power;
+                if (step >= raw * (1 - 1e-9))
+                    break;
+            }
+        }
         axis->setMinorTickCount(0);
+        if (step > 0) {
+            axis->setTickType(QValueAxis::TicksDynamic);
+            axis->setTickAnchor(std::ceil(from / step) * step);
+            axis->setTickInterval(step);
+        } else {
+            axis->setTickType(QValueAxis::TicksFixed);
+            axis->setTickCount(2);
+        }
         return;
     }
     const double perInterval = std::max(pixels, 1.0) / intervals;

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QValueAxis>
+#include <cmath>
 
 class tst_LineGraph : public QObject {
     Q_OBJECT
@@ -15,6 +16,7 @@ private Q_SLOTS:
     void pointsWhileDrawingAppearAtOnce();
     void rangesIncrementsAndDecimals();
     void labelsThinnedToMultiplesOfTheIncrement();
+    void freshGraphLabelsAtRoundSteps();
     void autoScaleFitsThePoints();
     void removeAllSeriesEndsTheHandles();
 };
@@ -118,6 +120,23 @@ void tst_LineGraph::labelsThinnedToMultiplesOfTheIncrement()
     const double ky = y->tickInterval() / 5;
     QCOMPARE(ky, std::round(ky));
     QVERIFY(100 / y->tickInterval() <= 12);
+}
+
+void tst_LineGraph::freshGraphLabelsAtRoundSteps()
+{
+    // No vertical increment set yet: the labels still read as round numbers.
+    LineGraph g;
+    g.resize(600, 350);
+    g.refresh();
+    auto *y = qobject_cast<QValueAxis *>(g.chart()->axes(Qt::Vertical).value(0));
+    QCOMPARE(y->min(), 0.0);
+    QCOMPARE(y->max(), 100.0);
+    QCOMPARE(y->tickType(), QValueAxis::TicksDynamic);
+    const double step = y->tickInterval();
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+    QVERIFY2((mantissa == 1 || mantissa == 2 || mantissa == 5) && step <= 25,
+             qPrintable(QString::number(step)));
+    QCOMPARE(y->tickAnchor(), 0.0);
 }
 
 void tst_LineGraph::autoScaleFitsThePoints()
