@@ -292,6 +292,16 @@ void tst_Messreihe::statisticsText()
     QCOMPARE(u.z.zeige_stat, stat);
     QVERIFY(u.dialoge.messages().isEmpty());
     QVERIFY(u.shell.formsOpen);
+
+    // A reset empties the series but keeps its unit and tolerances.
+    const QString einheit = u.z.Einheit;
+    u.reihe.Reset_Statistic();
+    QVERIFY(u.z.zeige_stat.isEmpty());
+    QVERIFY(u.z.stat1Mess.isEmpty());
+    QCOMPARE(int(u.z.StatAnzahl), 0);
+    QCOMPARE(u.z.Einheit, einheit);
+    QCOMPARE(u.z.txtTolmin, tolmin);
+    QCOMPARE(u.z.txtTolmax, tolmax);
 }
 
 void tst_Messreihe::reportTextOnClipboard()
