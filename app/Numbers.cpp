@@ -1,5 +1,6 @@
 #include "Numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -84,48 +85,56 @@ QString Numbers::format(double value, int decimals)
 {
     if (!std::isfinite(value))
         return QString::number(value);
+    decimals = qBound(0, decimals, 20);
     // The shortest text that reads back as the value is its decimal form: 2.675 stays 2.675.
-    char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    std::string s(buf, res.ptr);
-    const bool negative = !s.empty() && s[0] == '-';
+    char text[400];
+    const char *end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+    const char *p = text;
+    const bool negative = *p == '-';
     if (negative)
-        s.erase(0, 1);
-    std::string intPart = s, frac;
-    if (const auto dot = s.find('.'); dot != std::string::npos) {
-        intPart = s.substr(0, dot);
-        frac = s.substr(dot + 1);
+        ++p;
+    const char *dot = std::find(p, end, '.');
+    const char *frac = dot == end ? end : dot + 1;
+
+    // Whole digits and the kept decimals in one run, with room for a carry in front.
+    char digits[400];
+    int n = 1;
+    digits[0] = '0';
+    for (const char *q = p; q != dot; ++q)
+        digits[n++] = *q;
+    for (int i = 0; i < decimals; ++i)
+        digits[n++] = frac + i < end ? frac[i] : '0';
+    if (frac + decimals < end && frac[decimals] >= '5') {
+        int i = n - 1;
+        for (; digits[i] == '9'; --i)
+            digits[i] = '0';
+        ++digits[i];
     }
-    const bool roundUp = frac.size() > static_cast<size_t>(decimals) && frac[decimals] >= '5';
-    frac.resize(decimals, '0');
-    std::string digits = intPart + frac;
-    if (roundUp) {
-        int i = static_cast<int>(digits.size()) - 1;
-        for (; i >= 0; --i) {
-            if (digits[i] == '9') {
-                digits[i] = '0';
-            } else {
-                ++digits[i];
-                break;
-            }
-        }
-        if (i < 0)
-            digits.insert(digits.begin(), '1');
-    }
-    std::string out = digits.substr(0, digits.size() - decimals);
-    if (decimals > 0)
-        out += ',' + digits.substr(digits.size() - decimals);
-    const bool zero = out.find_first_not_of("0,") == std::string::npos;
+    const int first = digits[0] == '0' ? 1 : 0;
+    const int whole = n - decimals;
+
+    QString out;
+    out.reserve(n + 2);
+    const bool zero = std::all_of(digits + first, digits + n, [](char c) { return c == '0'; });
     if (negative && !zero)
-        out.insert(out.begin(), '-');
-    return QString::fromLatin1(out.c_str());
+        out.append(QLatin1Char('-'));
+    out.append(QLatin1String(digits + first, whole - first));
+    if (decimals > 0)
+        out.append(QLatin1Char(',')).append(QLatin1String(digits + whole, decimals));
+    return out;
 }
 
 QString Numbers::shortest(double value)
 {
-    QString s = QString::number(value, 'g', 15);
-    s.replace(QLatin1Char('.'), QLatin1Char(','));
-    return s;
+    if (!std::isfinite(value))
+        return QString::number(value);
+    // %.15g: once per value of every evaluation, so to_chars rather than QString::number.
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    for (char *p = buf; p != res.ptr; ++p)
+        if (*p == '.')
+            *p = ',';
+    return QString::fromLatin1(buf, res.ptr - buf);
 }
 
 qint64 Numbers::roundEven(double value)

@@ -1,5 +1,7 @@
 #include "Programmzustand.h"
 
+#include <QStringBuilder>
+
 Programmzustand::Programmzustand() = default;
 
 void Programmzustand::Einheit_erkennen()
@@ -39,11 +41,14 @@ void Programmzustand::Formular_Texteingabe()
 
 QString Programmzustand::substrateTag(const QString &rawLine)
 {
-    if (rawLine.contains(QStringLiteral("NFE")))
-        return QStringLiteral(" NFE");
-    if (rawLine.contains(QStringLiteral("FE")))
-        return QStringLiteral("  FE");
-    return QString();
+    // One pass over the line: "NFE" anywhere wins over "FE".
+    bool fe = false;
+    for (qsizetype p = rawLine.indexOf(u"FE"); p >= 0; p = rawLine.indexOf(u"FE", p + 1)) {
+        if (p > 0 && rawLine.at(p - 1) == QLatin1Char('N'))
+            return QStringLiteral(" NFE");
+        fe = true;
+    }
+    return fe ? QStringLiteral("  FE") : QString();
 }
 
 QString Programmzustand::entryLine(int number, const QString &valueText, const QString &unit,

@@ -81,6 +81,10 @@ void tst_Numbers::format_data()
     QTest::newRow("negative to zero") << -0.001 << 2 << "0,00";
     QTest::newRow("zero") << 0.0 << 1 << "0,0";
     QTest::newRow("std dev") << 7.0710678118654755 << 2 << "7,07";
+    QTest::newRow("no decimals half") << 0.5 << 0 << "1";
+    QTest::newRow("carry into new digit") << 9.96 << 1 << "10,0";
+    QTest::newRow("large") << 123456.789 << 2 << "123456,79";
+    QTest::newRow("huge") << 1e20 << 2 << "100000000000000000000,00";
 }
 
 void tst_Numbers::format()
@@ -100,6 +104,9 @@ void tst_Numbers::shortest_data()
     QTest::newRow("400") << 400.0 << "400";
     QTest::newRow("binary noise") << 0.1 + 0.2 << "0,3";
     QTest::newRow("negative") << -12.5 << "-12,5";
+    QTest::newRow("15 digits") << 1234.56789012345678 << "1234,56789012346";
+    QTest::newRow("large") << 1e15 << "1e+15";
+    QTest::newRow("small") << 0.00005 << "5e-05";
 }
 
 void tst_Numbers::shortest()
