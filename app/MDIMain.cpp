@@ -85,12 +85,11 @@ MDIMain::MDIMain(Programmzustand &state, QWidget *parent) : QMainWindow(parent),
     buildMenus();
     buildToolbars();
 
-    for (const char *name : kSwitches) {
-        ChildWindow *w = name == kSwitches[0]   ? frmLine
-                         : name == kSwitches[1] ? frmBar
-                         : name == kSwitches[2] ? stat1
-                                                : statistic1;
-        const QString n = QString::fromLatin1(name);
+    // kSwitches, in this order, switch these windows.
+    ChildWindow *const switched[] = {frmLine, frmBar, stat1, statistic1};
+    for (int i = 0; i < 4; ++i) {
+        const QString n = QString::fromLatin1(kSwitches[i]);
+        ChildWindow *w = switched[i];
         setHandler(n, [this, w, n] { switchWindow(w, n); });
     }
     setHandler(QStringLiteral("mnuEnd"), [this] { mnuEnd_Click(); });
@@ -101,7 +100,7 @@ MDIMain::~MDIMain() = default;
 void MDIMain::buildMenus()
 {
     const QList<MenuEntry> &table = MenuTable::entries();
-    QList<QMenu *> stack; // stack[level] is the menu entries of that level go into
+    QList<QMenu *> stack; // stack[level]: the menu that entries of that level go into
     for (int i = 0; i < table.size(); ++i) {
         const MenuEntry &e = table.at(i);
         const QString name = QString::fromLatin1(e.name);
