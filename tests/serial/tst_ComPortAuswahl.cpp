@@ -26,11 +26,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 } // namespace
 
 class tst_ComPortAuswahl : public QObject {
@@ -157,11 +152,11 @@ private Q_SLOTS:
         Fixture f;
         f.z.ComPortNr = 12;
         f.auswahl.Speichere_ComPort();
-        QCOMPARE(readFile(f.home.file(QStringLiteral("Port.txt"))), QByteArray("12\r\n"));
+        QCOMPARE(TestHome::readFile(f.home.file(QStringLiteral("Port.txt"))), QByteArray("12\r\n"));
         QCOMPARE(f.captions.last(), ComPortAuswahl::caption(12));
         f.z.ComPortNr = 3; // replaces the whole file
         f.auswahl.Speichere_ComPort();
-        QCOMPARE(readFile(f.home.file(QStringLiteral("Port.txt"))), QByteArray("3\r\n"));
+        QCOMPARE(TestHome::readFile(f.home.file(QStringLiteral("Port.txt"))), QByteArray("3\r\n"));
     }
 
     void testeComPort()
@@ -185,10 +180,10 @@ private Q_SLOTS:
         InstrumentSimulator sim;
         QVERIFY(sim.open(f.home.file(QStringLiteral("com6"))));
         QVERIFY(ComPortAuswahl::createPortFileIfMissing(map));
-        QCOMPARE(readFile(f.home.file(QStringLiteral("Port.txt"))), QByteArray("6\r\n"));
+        QCOMPARE(TestHome::readFile(f.home.file(QStringLiteral("Port.txt"))), QByteArray("6\r\n"));
         writeFile(f.home.file(QStringLiteral("Port.txt")), "2\r\n");
         QVERIFY(!ComPortAuswahl::createPortFileIfMissing(map)); // an existing file stays
-        QCOMPARE(readFile(f.home.file(QStringLiteral("Port.txt"))), QByteArray("2\r\n"));
+        QCOMPARE(TestHome::readFile(f.home.file(QStringLiteral("Port.txt"))), QByteArray("2\r\n"));
     }
 
     void portFileOnlyForANewFolder()
@@ -200,7 +195,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(f.home.file(QStringLiteral("Port.txt"))));
         QVERIFY(QFile::remove(f.home.file(QStringLiteral("mes/serie.mes"))));
         QVERIFY(ComPortAuswahl::createPortFileForNewFolder(map));
-        QCOMPARE(readFile(f.home.file(QStringLiteral("Port.txt"))), QByteArray("1\r\n"));
+        QCOMPARE(TestHome::readFile(f.home.file(QStringLiteral("Port.txt"))), QByteArray("1\r\n"));
         f.auswahl.Lese_ComPort(); // no fallback dialog on the first start
         QVERIFY(f.dialogs.calls.isEmpty());
         QCOMPARE(f.z.ComPortNr, qint16(1));

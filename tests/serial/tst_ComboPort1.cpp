@@ -24,11 +24,6 @@ QStringList entries(const QComboBox *box)
     return out;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 } // namespace
 
 class tst_ComboPort1 : public QObject {
@@ -79,7 +74,7 @@ private Q_SLOTS:
         QVERIFY(!dlg.isVisible());
         QCOMPARE(f.z.ComPortNr, qint16(5));
         QCOMPARE(f.link.CommPort(), 5);
-        QCOMPARE(readFile(f.portFile()), QByteArray("5\r\n"));
+        QCOMPARE(TestHome::readFile(f.portFile()), QByteArray("5\r\n"));
         QCOMPARE(f.caption, ComPortAuswahl::caption(5));
     }
 
@@ -94,7 +89,7 @@ private Q_SLOTS:
         dlg.OK1_Click();
         QCOMPARE(f.z.ComPortNr, qint16(7));
         QCOMPARE(f.link.CommPort(), 7);
-        QCOMPARE(readFile(f.portFile()), QByteArray("7\r\n"));
+        QCOMPARE(TestHome::readFile(f.portFile()), QByteArray("7\r\n"));
         QCOMPARE(f.caption, ComPortAuswahl::caption(7));
     }
 
@@ -115,7 +110,7 @@ private Q_SLOTS:
         QTest::mouseClick(dlg.OK1, Qt::LeftButton);
         QCOMPARE(f.z.ComPortNr, qint16(12));
         QCOMPARE(f.link.CommPort(), 12);
-        QCOMPARE(readFile(f.portFile()), QByteArray("12\r\n"));
+        QCOMPARE(TestHome::readFile(f.portFile()), QByteArray("12\r\n"));
         QVERIFY(f.caption.endsWith(QStringLiteral("COM12")));
     }
 
@@ -140,7 +135,7 @@ private Q_SLOTS:
         // "O.K." with the label emptied keeps the port.
         dlg.OK1_Click();
         QCOMPARE(f.z.ComPortNr, qint16(5));
-        QCOMPARE(readFile(f.portFile()), QByteArray("5\r\n"));
+        QCOMPARE(TestHome::readFile(f.portFile()), QByteArray("5\r\n"));
     }
 
     void noPortAtAll()
@@ -153,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(dlg.ComboPort->count(), 0);
         dlg.OK1_Click();
         QCOMPARE(f.z.ComPortNr, qint16(5));
-        QCOMPARE(readFile(f.portFile()), QByteArray("5\r\n"));
+        QCOMPARE(TestHome::readFile(f.portFile()), QByteArray("5\r\n"));
     }
 
     // "O.K." is taken between two probes of the first scan; the scan stops there.
@@ -172,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(dlg.OkGedrueckt);
         QCOMPARE(probes, 3);
         QVERIFY(!dlg.isVisible());
-        QCOMPARE(readFile(f.portFile()), QByteArray("5\r\n"));
+        QCOMPARE(TestHome::readFile(f.portFile()), QByteArray("5\r\n"));
     }
 
     // Without a known port (port file unusable) the link keeps its port, not the last probed.
@@ -238,7 +233,7 @@ private Q_SLOTS:
         ComboPort1::mnuInterface1_Click(f.auswahl, f.z, f.link);
         QVERIFY(!f.link.PortOpen());
         QCOMPARE(f.link.CommPort(), 5);
-        QCOMPARE(readFile(f.portFile()), QByteArray("5\r\n"));
+        QCOMPARE(TestHome::readFile(f.portFile()), QByteArray("5\r\n"));
     }
 
     void portNumberOf_data()

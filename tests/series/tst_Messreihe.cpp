@@ -47,11 +47,6 @@ struct Umgebung {
         f.write(bytes);
         return path;
     }
-    static QByteArray lies(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
 };
 } // namespace
 
@@ -569,7 +564,7 @@ void tst_Messreihe::writtenFileEqualsFixture()
     const QString path = u.home.file(QStringLiteral("mes/neu.mes"));
     u.dialoge.files.enqueue(path);
     QVERIFY(u.reihe.mnuSpeichern_Click());
-    QCOMPARE(Umgebung::lies(path), Umgebung::lies(fixtures + fixture));
+    QCOMPARE(TestHome::readFile(path), TestHome::readFile(fixtures + fixture));
 }
 
 void tst_Messreihe::saveThenOpen_data()
@@ -684,7 +679,7 @@ void tst_Messreihe::failingSaveKeepsOldFile()
     QVERIFY(!path.isEmpty());
     u.dialoge.files.enqueue(path);
     QVERIFY(!u.reihe.mnuSpeichern_Click());
-    QCOMPARE(Umgebung::lies(path), QByteArray("alter Inhalt\r\n"));
+    QCOMPARE(TestHome::readFile(path), QByteArray("alter Inhalt\r\n"));
     QCOMPARE(u.dialoge.messages().size(), 1);
     QVERIFY(u.dialoge.messages().first().contains(QStringLiteral("nicht gespeichert")));
     QVERIFY(u.dialoge.messages().first().contains(path));
