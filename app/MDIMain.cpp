@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolBar>
 
 namespace {
@@ -65,6 +67,10 @@ MDIMain::MDIMain(Programmzustand &state, QWidget *parent) : QMainWindow(parent),
     setWindowTitle(QStringLiteral("Statistik-Programm QUIRA- 8"));
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
+    // The layout fills the area as it is when the windows are shown; a smaller main window
+    // later scrolls to what lies outside.
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
 
     auto makeChild = [this](const char *name, const char *caption) {
@@ -246,15 +252,41 @@ void MDIMain::place(const QString &name, QWidget *w, double l, double t, double 
     m_placed.insert(name, QRect(qRound(l), qRound(t), qRound(wd), qRound(h)));
     if (!w)
         return;
+    // Edges rounded, not sizes: windows that meet in twips meet in pixels, and none reaches
+    // past the area by a rounding.
     const double k = pxPerTwip();
-    w->setGeometry(qRound(l * k), qRound(t * k), qRound(wd * k), qRound(h * k));
+    const int left = qRound(l * k), top = qRound(t * k);
+    w->setGeometry(left, top, qRound((l + wd) * k) - left, qRound((t + h) * k) - top);
+}
+
+QSize MDIMain::mdiAreaSize()
+{
+    // Locking hides the tool bars only while an operation runs; the windows are laid out
+    // for the area they leave when shown.
+    if (QLayout *l = layout())
+        l->activate();
+    QSize size = m_mdi->contentsRect().size();
+    for (const QToolBar *bar : {Toolbar1, Toolbar2})
+        if (bar->isHidden())
+            size.rheight() -= bar->sizeHint().height();
+    return size;
 }
 
 void MDIMain::Form_Resize()
 {
-    const QRect wa = workAreaTwips();
-    m_state.NutzBreite = static_cast<qint16>(qBound(-32768, wa.width() - wa.left() - 100, 32767));
-    m_state.NutzHoehe = static_cast<qint16>(qBound(-32768, wa.height() - wa.top() - 1070, 32767));
+    // The usable area is the MDI area itself. The screen's work area less a fixed allowance
+    // for the bars (too little for Qt's higher bars) serves only while the main window has
+    // no size of its own.
+    if (isVisible() && !isMinimized()) {
+        const QSize px = mdiAreaSize();
+        const double k = pxPerTwip();
+        m_state.NutzBreite = qRound(px.width() / k);
+        m_state.NutzHoehe = qRound(px.height() / k);
+    } else {
+        const QRect wa = workAreaTwips();
+        m_state.NutzBreite = wa.width() - wa.left() - 100;
+        m_state.NutzHoehe = wa.height() - wa.top() - 1070;
+    }
     m_state.Skalierung = m_state.NutzBreite / 12288.0;
     if (m_state.Skalierung == 0)
         m_state.Skalierung = 1.0;
@@ -264,6 +296,9 @@ void MDIMain::Form_Resize()
     place(QStringLiteral("Online1"), online, W / 6, H / 3, 5000, 3000);
     if (online)
         online->hide();
+    // A scrolled area would shift the origin the windows are placed from.
+    m_mdi->horizontalScrollBar()->setValue(m_mdi->horizontalScrollBar()->minimum());
+    m_mdi->verticalScrollBar()->setValue(m_mdi->verticalScrollBar()->minimum());
     const double statW = W / 5.6, statH = H / 1.3;
     place(QStringLiteral("stat1"), stat1, W - 2200 * s, 0, statW, statH);
     place(QStringLiteral("statistic1"), statistic1, W - 2200 * s, statH, statW, H - statH);
@@ -306,7 +341,6 @@ void MDIMain::Open_Form()
     Form_Resize();
     for (ChildWindow *w : children())
         w->show();
-    m_childrenLoaded = true;
     for (const char *name : kSwitches)
         m_actions.value(QString::fromLatin1(name))->setChecked(true);
 }
@@ -335,7 +369,6 @@ void MDIMain::switchWindow(ChildWindow *window, const QString &switchName)
         window->hide();
         sw->setChecked(false);
     } else {
-        m_childrenLoaded = true;
         window->show();
         sw->setChecked(true);
     }
@@ -344,22 +377,21 @@ void MDIMain::switchWindow(ChildWindow *window, const QString &switchName)
 
 void MDIMain::closeAllChildren()
 {
-    if (m_childrenLoaded && m_beforeUnload && !m_beforeUnload())
+    if (m_beforeUnload && !m_beforeUnload())
         return;
     for (const char *name : kSwitches)
         m_actions.value(QString::fromLatin1(name))->setChecked(false);
     for (ChildWindow *w : children())
         w->hide();
-    if (m_childrenLoaded && m_unload)
+    if (m_unload)
         m_unload();
-    m_childrenLoaded = false;
     UpdateMenu();
 }
 
-bool MDIMain::childActive() const
+ChildWindow *MDIMain::activeChild() const
 {
-    const QMdiSubWindow *w = m_mdi->currentSubWindow();
-    return w && w->isVisible();
+    QMdiSubWindow *w = m_mdi->currentSubWindow();
+    return w && w->isVisible() ? qobject_cast<ChildWindow *>(w) : nullptr;
 }
 
 void MDIMain::MenueGesperrt()
@@ -382,12 +414,12 @@ void MDIMain::MenueFrei()
 
 void MDIMain::UpdateMenu()
 {
-    m_actions.value(QStringLiteral("mnuColor"))->setEnabled(childActive());
+    m_actions.value(QStringLiteral("mnuColor"))->setEnabled(activeChild() != nullptr);
 }
 
 void MDIMain::mnuDatei_Click()
 {
-    const bool active = childActive();
+    const bool active = activeChild() != nullptr;
     for (const char *name : {"mnuFileSavePictureLine", "mnuFileSavePictureBar", "mnuTrenn9",
                              "mnuFilePrintFullPage", "mnuWord"})
         m_actions.value(QString::fromLatin1(name))->setEnabled(active);
@@ -430,8 +462,10 @@ void MDIMain::closeEvent(QCloseEvent *event)
     if (!m_ending) {
         if (m_end)
             m_end();
-        // A series the user wanted saved but could not be written keeps the program open.
-        if (m_childrenLoaded && m_beforeUnload && !m_beforeUnload()) {
+        // The save question comes whenever the series is unsaved, whether or not its
+        // windows are shown; a save the user wanted but cancelled or could not complete
+        // keeps the program open.
+        if (m_beforeUnload && !m_beforeUnload()) {
             event->ignore();
             return;
         }

@@ -42,18 +42,23 @@ public:
     void addCloseFormWindow(QWidget *window);
     // Places a window that the layout positions (the online window, the Word preview).
     void setLayoutWindow(const QString &name, QWidget *window);
-    // Asked before the child windows are unloaded (the value list's save question); false
-    // keeps them, and the program, open (the user wanted to save and saving failed).
+    // Asked before the child windows are unloaded and before the program ends (the value
+    // list's save question, which comes whenever the series is unsaved); false keeps them,
+    // and the program, open (the user wanted to save, and the save was cancelled or failed).
     void setBeforeUnloadHook(std::function<bool()> hook) { m_beforeUnload = std::move(hook); }
     // Discards what the unloaded windows held (entries, statistics text, diagram contents).
     void setUnloadHook(std::function<void()> hook) { m_unload = std::move(hook); }
     // Runs first when the program ends (closing the serial link).
     void setEndHook(std::function<void()> hook) { m_end = std::move(hook); }
 
-    // Work area in twips; tests set it, otherwise the screen's available geometry.
+    // The screen's work area in twips; tests set it, otherwise the screen's available
+    // geometry. The layout takes it only while the MDI area has no size of its own yet
+    // (main window hidden or minimised).
     void setWorkAreaTwips(const QRect &area) { m_workArea = area; }
     QRect workAreaTwips() const;
     double pxPerTwip() const;
+    // The child window that is the active one, if any is shown.
+    ChildWindow *activeChild() const;
 
     void Begin(double startDisplayMs = 2500);
     void Formulare_laden();
@@ -85,8 +90,8 @@ private:
     void buildToolbars();
     void switchWindow(ChildWindow *window, const QString &switchName);
     void closeAllChildren();
-    bool childActive() const;
     void place(const QString &name, QWidget *w, double l, double t, double wd, double h);
+    QSize mdiAreaSize();
     QList<ChildWindow *> children() const;
 
     Programmzustand &m_state;
@@ -101,6 +106,5 @@ private:
     std::function<bool()> m_beforeUnload;
     std::function<void()> m_unload, m_end;
     QRect m_workArea;
-    bool m_childrenLoaded = true;
     bool m_ending = false;
 };

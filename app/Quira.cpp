@@ -84,9 +84,13 @@ void Quira::wireDiagramme()
     MDIMain &m = *m_main;
     m.setChildWidget(m.frmLine, m_diagramme->lineWindow());
     m.setChildWidget(m.frmBar, m_diagramme->barWindow());
+    // A colour entry acts only on the diagrams while a child window is the active one; the
+    // menu can be enabled without one (unlocking enables it), and the graphs may be hidden.
     for (int i = 0; i < 6; ++i)
-        m.setHandler(QStringLiteral("mnuColorSub") + QString::number(i),
-                     [this, i] { m_diagramme->mnuColorSub_Click(i); });
+        m.setHandler(QStringLiteral("mnuColorSub") + QString::number(i), [this, i] {
+            if (m_main->activeChild())
+                m_diagramme->mnuColorSub_Click(i);
+        });
     m.setHandler(QStringLiteral("mnuFileSavePictureLine"),
                  [this] { m_diagramme->mnuFileSavePictureLine_Click(); });
     m.setHandler(QStringLiteral("mnuFileSavePictureBar"),

@@ -284,7 +284,8 @@ void Diagramme::SavePicture(Graph *graph)
     request.filter = QStringLiteral("Bitmaps (*.bmp)");
     request.defaultSuffix = QStringLiteral("bmp");
     request.confirmOverwrite = true;
-    QString name = m_dialogs.saveFile(request);
+    // "Path must exist": the dialog refuses a folder that does not exist.
+    QString name = m_dialogs.saveFileInExistingFolder(request);
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())

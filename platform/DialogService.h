@@ -30,6 +30,10 @@ public:
     // Empty result: cancelled.
     virtual QString openFile(const FileRequest &request) = 0;
     virtual QString saveFile(const FileRequest &request) = 0;
+    // The save dialog with "path must exist", as the Windows dialog has it: a name in a
+    // folder that does not exist is refused with a message and the dialog comes again,
+    // proposing the same file name. Empty result: cancelled.
+    QString saveFileInExistingFolder(const FileRequest &request);
     // Colours as Windows values 0x00BBGGRR; no value: cancelled.
     virtual std::optional<quint32> chooseColor(quint32 initial) = 0;
     // Lets the user set up the printer; false: cancelled.

@@ -66,6 +66,8 @@ void ComboPort1::mnuInterface1_Click(ComPortAuswahl &auswahl, Programmzustand &z
 {
     if (link.PortOpen())
         link.setPortOpen(false);
+    // The user may have added a line to ports.conf while the program runs.
+    link.setPortMap(PortMap::fromProgramFolder());
     ComboPort1 dlg(auswahl, zustand, link, parent);
     // Modal, so that no transfer starts on a port the dialog keeps probing.
     dlg.setWindowModality(Qt::ApplicationModal);
@@ -180,7 +182,9 @@ void ComboPort1::OK1_Click()
 {
     m_timer->stop();
     restorePort();
-    m_auswahl.Speichere_ComPort();
+    // The file and the caption hold a port only once one is known: never "COM0".
+    if (portKnown())
+        m_auswahl.Speichere_ComPort();
     OkGedrueckt = true;
     hide();
     const int n = PortText->text().isEmpty() ? 0 : portNumberOf(PortText->text());
@@ -205,8 +209,12 @@ void ComboPort1::restorePort()
 {
     // The probes moved the link from port to port; it goes back to the program's port, or,
     // while none is known (port file unusable), to the one it had before.
-    const bool known = m_z.ComPortNr >= PortMap::kFirst && m_z.ComPortNr <= PortMap::kLast;
-    m_link.setCommPort(known ? m_z.ComPortNr : m_portBefore);
+    m_link.setCommPort(portKnown() ? m_z.ComPortNr : m_portBefore);
+}
+
+bool ComboPort1::portKnown() const
+{
+    return m_z.ComPortNr >= PortMap::kFirst && m_z.ComPortNr <= PortMap::kLast;
 }
 
 void ComboPort1::finish()

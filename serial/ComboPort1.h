@@ -31,8 +31,8 @@ public:
     // Tests and the program may probe differently; the default opens the port on the link.
     void setProbe(ProbeFunction probe) { m_probe = std::move(probe); }
 
-    // The menu entry "Schnittstelle wählen": closes the link, shows the dialog and returns
-    // once it has been left.
+    // The menu entry "Schnittstelle wählen": closes the link, reads ports.conf again, shows
+    // the dialog and returns once it has been left.
     static void mnuInterface1_Click(ComPortAuswahl &auswahl, Programmzustand &zustand, MSComm &link,
                                     QWidget *parent = nullptr);
 
@@ -67,6 +67,8 @@ protected:
 private:
     void showPermissionNote(const QList<int> &ports);
     void restorePort();
+    // ComPortNr names a port (1..16); it is 0 while the port file could not be read.
+    bool portKnown() const;
     void finish();
 
     ComPortAuswahl &m_auswahl;

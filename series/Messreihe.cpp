@@ -566,17 +566,23 @@ void Messreihe::mnuInsert_Click()
     m_z.Ungespeichert = true;
 }
 
+bool Messreihe::Reihe_sichern()
+{
+    if (!m_z.Ungespeichert)
+        return true;
+    if (m_dialoge.message(QStringLiteral("Möchten Sie Ihre Messwerte speichern ?"),
+                          QStringLiteral("SPEICHERN"), DialogService::Icon::Question,
+                          DialogService::Buttons::YesNo) == DialogService::Answer::Yes)
+        return mnuSpeichern_Click();
+    // The user gives the series up; what replaces it is not unsaved work of theirs.
+    m_z.Ungespeichert = false;
+    return true;
+}
+
 bool Messreihe::beforeCloseValueList()
 {
-    if (m_z.Ungespeichert) {
-        if (m_dialoge.message(QStringLiteral("Möchten Sie Ihre Messwerte speichern ?"),
-                              QStringLiteral("SPEICHERN"), DialogService::Icon::Question,
-                              DialogService::Buttons::YesNo) == DialogService::Answer::Yes) {
-            mnuSpeichern_Click();
-            if (m_saveFailed)
-                return false;
-        }
-    }
+    if (!Reihe_sichern())
+        return false;
     // Unloading the windows discards the list and the statistics text.
     m_z.stat1Mess.clear();
     m_z.zeige_stat.clear();
@@ -633,6 +639,8 @@ void Messreihe::cmdCancel_Click()
 void Messreihe::mnuOpen_Click()
 {
     Programmzustand &z = m_z;
+    if (!Reihe_sichern())
+        return;
     m_shell.Close_Form();
     m_shell.MenueGesperrt();
     Reset_Statistic();
@@ -698,7 +706,6 @@ bool Messreihe::oeffnen(const QString &path)
 
 bool Messreihe::mnuSpeichern_Click()
 {
-    m_saveFailed = false;
     m_shell.MenueGesperrt();
     stat1_Refresh();
     const QString path = m_dialoge.saveFile(mesRequest(QStringLiteral("Speichern unter")));
@@ -708,7 +715,6 @@ bool Messreihe::mnuSpeichern_Click()
         return false;
     }
     if (!speichern(path)) {
-        m_saveFailed = true;
         m_z.Datenpuffer.clear();
         m_shell.MenueFrei();
         return false;

@@ -51,10 +51,18 @@ public:
     void mnuInsert_Click();
     bool insertEnabled() const { return m_insertEnabled; }
     // The value list closes (the user closed a child window or the program ends): asks the
-    // save question for an unsaved series, then discards the list and the statistics text
-    // as unloading the windows does. False when the user wanted to save and saving failed;
-    // the series is then kept and the windows should stay open.
+    // save question for an unsaved series (Reihe_sichern), then discards the list and the
+    // statistics text as unloading the windows does. False when the user wanted to save and
+    // the save was cancelled or failed; the series is then kept and the windows, and the
+    // program, should stay open.
     bool beforeCloseValueList();
+    // Call before anything replaces the series: "&Öffnen", the imports, the online runs and
+    // the ST display. A series that came from an instrument may exist nowhere else, so while
+    // Ungespeichert is set this asks "Möchten Sie Ihre Messwerte speichern ?" (SPEICHERN,
+    // Yes/No). Yes saves first (mnuSpeichern_Click); No gives the series up and clears
+    // Ungespeichert. False when the save was cancelled or failed: the caller must stop and
+    // leave the series as it is. True otherwise, also when nothing was unsaved.
+    bool Reihe_sichern();
 
     // Header dialog buttons; the dialog hides itself.
     void cmdOK_Click();
@@ -100,7 +108,6 @@ private:
     // the user is told once, until the next reset.
     bool m_limitReached = false;
     bool m_lastRefused = false;
-    bool m_saveFailed = false;
 
     struct Toleranz {
         bool gueltig = false;

@@ -58,9 +58,9 @@ public:
     bool FeldmesserFilter = false;
     quint8 GeraeteAuswahl = 0;
 
-    // Screen layout, in twips.
-    qint16 NutzBreite = 0;
-    qint16 NutzHoehe = 0;
+    // Screen layout, in twips; 32 bits, as a wide screen holds more than 32767 twips.
+    qint32 NutzBreite = 0;
+    qint32 NutzHoehe = 0;
     double Skalierung = 1.0;
 
     // Line diagram range and the value being drawn.

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 
@@ -25,8 +26,14 @@ private Q_SLOTS:
     void dateiEntriesFollowActiveChild();
     void farbauswahlFollowsChildren();
     void layout();
+    void wideWorkArea();
+    void layoutFillsMdiArea_data();
+    void layoutFillsMdiArea();
+    void layoutWhileLocked();
+    void scrollBarsForWindowsOutside();
     void openAndSwitches();
     void closingOneClosesAll();
+    void endingAsksAfterChildrenWereClosed();
     void toolbarButtonRunsLocked();
     void beginShowsStartWindow();
 
@@ -311,6 +318,9 @@ void tst_MDIMain::farbauswahlFollowsChildren()
 
 void tst_MDIMain::layout()
 {
+    // Before the main window has a size of its own the screen's work area serves, less the
+    // allowance for the bars.
+    m_main->hide();
     m_main->Form_Resize();
     QCOMPARE(int(m_state->NutzBreite), 12288);
     QCOMPARE(int(m_state->NutzHoehe), 8000);
@@ -331,6 +341,81 @@ void tst_MDIMain::layout()
     m_main->Form_Resize();
     QCOMPARE(m_state->Skalierung, 0.5);
     QCOMPARE(m_main->placedTwips(QStringLiteral("stat1")).left(), 6144 - 1100);
+}
+
+// A 2560-pixel screen is 38400 twips wide, more than 16 bits hold.
+void tst_MDIMain::wideWorkArea()
+{
+    m_main->hide();
+    m_main->setWorkAreaTwips(QRect(0, 0, 38400, 21600));
+    m_main->Form_Resize();
+    QCOMPARE(m_state->NutzBreite, 38300);
+    QCOMPARE(m_state->NutzHoehe, 21600 - 1070);
+    QCOMPARE(m_state->Skalierung, 38300 / 12288.0);
+    const QRect stat1 = m_main->placedTwips(QStringLiteral("stat1"));
+    QCOMPARE(stat1.left(), qRound(38300 - 2200 * (38300 / 12288.0)));
+    QCOMPARE(stat1.width(), qRound(38300 / 5.6));
+    QCOMPARE(m_main->placedTwips(QStringLiteral("frmBar")).bottom() + 1, 21600 - 1070);
+}
+
+void tst_MDIMain::layoutFillsMdiArea_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1000x700") << QSize(1000, 700);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::newRow("2560x1440") << QSize(2560, 1440);
+}
+
+// The windows fill the MDI area as it is: the diagrams from the left edge, the value list
+// and the statistics up to the right edge, both columns down to the bottom, nothing outside.
+void tst_MDIMain::layoutFillsMdiArea()
+{
+    QFETCH(QSize, size);
+    m_main->resize(size);
+    QTRY_COMPARE(m_main->size(), size);
+    m_main->Open_Form();
+    QApplication::processEvents();
+    QMdiArea *mdi = m_main->mdiArea();
+    const QRect area = mdi->viewport()->rect();
+    QVERIFY(!mdi->horizontalScrollBar()->isVisible());
+    QVERIFY(!mdi->verticalScrollBar()->isVisible());
+    QCOMPARE(m_state->NutzBreite, qRound(area.width() / m_main->pxPerTwip()));
+    QCOMPARE(m_state->NutzHoehe, qRound(area.height() / m_main->pxPerTwip()));
+    for (ChildWindow *w : {m_main->stat1, m_main->statistic1, m_main->frmLine, m_main->frmBar})
+        QVERIFY2(area.contains(w->geometry()), qPrintable(w->objectName()));
+    QCOMPARE(m_main->frmLine->geometry().topLeft(), QPoint(0, 0));
+    QCOMPARE(m_main->frmBar->geometry().bottom(), area.bottom());
+    QCOMPARE(m_main->statistic1->geometry().bottom(), area.bottom());
+    QCOMPARE(m_main->statistic1->geometry().top(), m_main->stat1->geometry().bottom() + 1);
+    QCOMPARE(m_main->frmBar->geometry().top(), m_main->frmLine->geometry().bottom() + 1);
+    // The value list's column ends within a pixel or two of the right edge (its left edge
+    // and width are fractions of the width that do not quite add up to it).
+    QVERIFY2(area.right() - m_main->stat1->geometry().right() <= 2,
+             qPrintable(QString::number(m_main->stat1->geometry().right())));
+}
+
+// An operation that shows the windows runs with the tool bars hidden; the windows are laid
+// out for the area the bars leave once they return.
+void tst_MDIMain::layoutWhileLocked()
+{
+    m_main->MenueGesperrt();
+    QApplication::processEvents();
+    m_main->Open_Form();
+    m_main->MenueFrei();
+    QApplication::processEvents();
+    QMdiArea *mdi = m_main->mdiArea();
+    QTRY_VERIFY(mdi->viewport()->rect().contains(m_main->frmBar->geometry()));
+    QCOMPARE(m_main->frmBar->geometry().bottom(), mdi->viewport()->rect().bottom());
+    QVERIFY(!mdi->verticalScrollBar()->isVisible());
+}
+
+// Made smaller after the layout, the main window scrolls to the windows outside.
+void tst_MDIMain::scrollBarsForWindowsOutside()
+{
+    m_main->Open_Form();
+    m_main->resize(600, 400);
+    QTRY_VERIFY(m_main->mdiArea()->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(m_main->mdiArea()->verticalScrollBar()->isVisible());
 }
 
 void tst_MDIMain::openAndSwitches()
@@ -379,6 +464,32 @@ void tst_MDIMain::closingOneClosesAll()
     m_main->action(QStringLiteral("mnustat1"))->trigger();
     QVERIFY(m_main->stat1->isVisible());
     QVERIFY(m_main->action(QStringLiteral("mnustat1"))->isChecked());
+}
+
+// The save question is asked when the program ends, also after the windows were closed
+// and the next series had too few values to show them; a refusal keeps the program open.
+void tst_MDIMain::endingAsksAfterChildrenWereClosed()
+{
+    int questions = 0;
+    bool keep = true;
+    m_main->setBeforeUnloadHook([&] {
+        ++questions;
+        return !keep;
+    });
+    m_main->Open_Form();
+    keep = false;
+    m_main->frmBar->close();
+    QCOMPARE(questions, 1);
+    m_main->Close_Form();
+
+    keep = true;
+    m_main->close();
+    QCOMPARE(questions, 2);
+    QVERIFY(m_main->isVisible());
+    keep = false;
+    m_main->close();
+    QCOMPARE(questions, 3);
+    QVERIFY(!m_main->isVisible());
 }
 
 void tst_MDIMain::toolbarButtonRunsLocked()

@@ -1,4 +1,6 @@
 #include "ChildWindow.h"
+#include "Diagramme.h"
+#include "LineGraph.h"
 #include "MDIMain.h"
 #include "MemoryClipboard.h"
 #include "Messreihe.h"
@@ -7,10 +9,14 @@
 #include "TestHome.h"
 #include "Texteingabe1Dialog.h"
 #include "Win1252.h"
+#include "frmLine.h"
 
+#include <QDir>
 #include <QFile>
 #include <QListView>
+#include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 
@@ -24,6 +30,11 @@ private Q_SLOTS:
     void openFileFillsWindows();
     void closingAsksOnceAndEmptiesWindows();
     void failedSaveKeepsWindows();
+    void endingAsksAfterWindowsWereClosed();
+    void endingYesThenCancelKeepsProgram();
+    void colourEntriesNeedActiveChild();
+    void layoutWithContents_data();
+    void layoutWithContents();
     void formularShowsHeaderDialog();
 
 private:
@@ -104,6 +115,124 @@ void tst_Quira::closingAsksOnceAndEmptiesWindows()
     m.action(QStringLiteral("mnustat1"))->trigger();
     QVERIFY(m.stat1->isVisible());
     QCOMPARE(m.stat1->widget()->findChild<QListView *>()->model()->rowCount(), 0);
+
+    // The series was given up: ending the program does not ask again.
+    m.close();
+    QCOMPARE(m_dialogs->messages().size(), 1);
+    QVERIFY(!m.isVisible());
+}
+
+// After the windows were closed and a series of one value was evaluated (windows hidden),
+// ending the program still asks for the unsaved value.
+void tst_Quira::endingAsksAfterWindowsWereClosed()
+{
+    evaluate(QStringLiteral("1: 10 µm\r\n2: 20 µm\r\n"));
+    MDIMain &m = m_quira->main();
+    m.frmBar->close();
+    QVERIFY(m_dialogs->messages().isEmpty());
+    evaluate(QStringLiteral("1: 10 µm\r\n"));
+    QVERIFY(!m.stat1->isVisible());
+    m_quira->state.Ungespeichert = true;
+    m_dialogs->calls.clear();
+    m_dialogs->answers.enqueue(DialogService::Answer::No);
+
+    m.close();
+
+    QCOMPARE(m_dialogs->messages(),
+             QStringList{QStringLiteral("Möchten Sie Ihre Messwerte speichern ?")});
+    QVERIFY(!m.isVisible());
+}
+
+// "Yes" to the question at the end and then a cancelled save dialog: the program stays,
+// and so does the series.
+void tst_Quira::endingYesThenCancelKeepsProgram()
+{
+    evaluate(QStringLiteral("1: 10 µm\r\n2: 20 µm\r\n"));
+    m_quira->state.Ungespeichert = true;
+    MDIMain &m = m_quira->main();
+    m_dialogs->answers.enqueue(DialogService::Answer::Yes);
+
+    m.close();
+
+    QCOMPARE(m_dialogs->calls.last().kind, QStringLiteral("save"));
+    QVERIFY(m.isVisible());
+    QVERIFY(m.stat1->isVisible());
+    QCOMPARE(m_quira->state.stat1Mess.size(), 2);
+    QVERIFY(m_quira->state.Ungespeichert);
+
+    // The same when a child window is closed.
+    m_dialogs->answers.enqueue(DialogService::Answer::Yes);
+    m.frmLine->close();
+    QVERIFY(m.stat1->isVisible() && m.frmLine->isVisible());
+    QCOMPARE(m_quira->state.stat1Mess.size(), 2);
+}
+
+// The colour entries act only while a child window is the active one.
+void tst_Quira::colourEntriesNeedActiveChild()
+{
+    MDIMain &m = m_quira->main();
+    m.Formulare_laden(); // the windows hidden, as after start-up
+    LineGraph *graph = m_quira->diagramme().lineWindow()->LineGraph1;
+    const quint32 before = graph->backColor();
+    m_dialogs->colors.enqueue(0x0000FF);
+    m.action(QStringLiteral("mnuColorSub0"))->trigger();
+    QVERIFY(m_dialogs->calls.isEmpty());
+    QCOMPARE(graph->backColor(), before);
+
+    evaluate(QStringLiteral("1: 10 µm\r\n2: 20 µm\r\n"));
+    m.mdiArea()->setActiveSubWindow(m.frmLine);
+    m_dialogs->calls.clear();
+    m.action(QStringLiteral("mnuColorSub0"))->trigger();
+    QCOMPARE(m_dialogs->calls.size(), 1);
+    QCOMPARE(m_dialogs->calls.first().kind, QStringLiteral("color"));
+    QCOMPARE(graph->backColor(), quint32(0x0000FF));
+
+    // Hidden again: nothing happens.
+    m.Close_Form();
+    m_dialogs->colors.enqueue(0x00FF00);
+    m.action(QStringLiteral("mnuColorSub0"))->trigger();
+    QCOMPARE(m_dialogs->calls.size(), 1);
+    QCOMPARE(graph->backColor(), quint32(0x0000FF));
+}
+
+void tst_Quira::layoutWithContents_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::newRow("2560x1440") << QSize(2560, 1440);
+}
+
+// With their contents the four windows still fill the window area and stay inside it.
+// QUIRA_TEST_PNG=<folder> also writes the main window as a picture.
+void tst_Quira::layoutWithContents()
+{
+    QFETCH(QSize, size);
+    MDIMain &m = m_quira->main();
+    m.resize(size);
+    QTRY_COMPARE(m.size(), size);
+    m_quira->state.txtTolmin = QStringLiteral("12");
+    m_quira->state.txtTolmax = QStringLiteral("28");
+    QString text;
+    for (int i = 1; i <= 60; ++i)
+        text += QStringLiteral("%1: %2 µm FE\r\n").arg(i).arg(10 + (i * 7) % 25);
+    evaluate(text);
+    QApplication::processEvents();
+    QMdiArea *mdi = m.mdiArea();
+    const QRect area = mdi->viewport()->rect();
+    QVERIFY(!mdi->horizontalScrollBar()->isVisible());
+    QVERIFY(!mdi->verticalScrollBar()->isVisible());
+    for (ChildWindow *w : {m.stat1, m.statistic1, m.frmLine, m.frmBar}) {
+        QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+        QVERIFY2(area.contains(w->geometry()), qPrintable(w->objectName()));
+    }
+    QCOMPARE(m.frmBar->geometry().bottom(), area.bottom());
+    QCOMPARE(m.statistic1->geometry().bottom(), area.bottom());
+    QVERIFY(area.right() - m.stat1->geometry().right() <= 2);
+
+    const QString folder = qEnvironmentVariable("QUIRA_TEST_PNG");
+    if (!folder.isEmpty())
+        QVERIFY(m.grab().save(QDir(folder).filePath(
+            QStringLiteral("main_%1x%2.png").arg(size.width()).arg(size.height()))));
 }
 
 void tst_Quira::failedSaveKeepsWindows()

@@ -13,6 +13,7 @@
 #include "frmLine.h"
 
 #include <QChart>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -108,6 +109,8 @@ private Q_SLOTS:
     void savePicture_data();
     void savePicture();
     void savePictureCancelled();
+    void savePictureRefusesMissingFolder_data();
+    void savePictureRefusesMissingFolder();
     void savePictureFailureReportsFehlermeldung_data();
     void savePictureFailureReportsFehlermeldung();
 };
@@ -571,6 +574,44 @@ void tst_Diagramme::savePictureCancelled()
     QCOMPARE(p.dialogs.messages(), QStringList());
 }
 
+// A folder that does not exist is refused in the dialog, which asks again; no error box.
+void tst_Diagramme::savePictureRefusesMissingFolder_data()
+{
+    QTest::addColumn<bool>("nochmal");
+    QTest::newRow("then an existing folder") << true;
+    QTest::newRow("then cancelled") << false;
+}
+
+void tst_Diagramme::savePictureRefusesMissingFolder()
+{
+    QFETCH(bool, nochmal);
+    Programm p;
+    p.z.Einheit = QStringLiteral("µm");
+    p.zeichne(reihe(20));
+    QTemporaryDir dir;
+    const QString fehlt = dir.filePath(QStringLiteral("gibtsnicht/bild.bmp"));
+    p.dialogs.files.enqueue(fehlt);
+    if (nochmal)
+        p.dialogs.files.enqueue(dir.filePath(QStringLiteral("bild.bmp")));
+    p.diagramme.mnuFileSavePictureLine_Click();
+
+    QStringList kinds;
+    for (const ScriptedDialogService::Call &c : p.dialogs.calls)
+        kinds << c.kind;
+    QCOMPARE(kinds, (QStringList{"save", "message", "save"}));
+    const ScriptedDialogService::Call &box = p.dialogs.calls.at(1);
+    QVERIFY2(box.text.contains(QStringLiteral("Der Pfad existiert nicht.")), qPrintable(box.text));
+    QVERIFY2(
+        box.text.contains(QDir::toNativeSeparators(dir.filePath(QStringLiteral("gibtsnicht")))),
+        qPrintable(box.text));
+    QCOMPARE(box.title, QStringLiteral("Save Picture"));
+    QCOMPARE(box.icon, DialogService::Icon::Exclamation);
+    // Asked again with the name proposed.
+    QCOMPARE(p.dialogs.calls.at(2).file.fileName, QStringLiteral("bild.bmp"));
+    QVERIFY(!QDir(dir.filePath(QStringLiteral("gibtsnicht"))).exists());
+    QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("bild.bmp"))), nochmal);
+}
+
 void tst_Diagramme::savePictureFailureReportsFehlermeldung_data()
 {
     QTest::addColumn<bool>("balken");
@@ -583,7 +624,9 @@ void tst_Diagramme::savePictureFailureReportsFehlermeldung()
     QFETCH(bool, balken);
     Programm p;
     QTemporaryDir dir;
-    p.dialogs.files.enqueue(dir.filePath(QStringLiteral("gibtsnicht/bild.bmp")));
+    // The name is taken by a folder: the file cannot be written.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("bild.bmp")));
+    p.dialogs.files.enqueue(dir.filePath(QStringLiteral("bild.bmp")));
     if (balken)
         p.diagramme.mnuFileSavePictureBar_Click();
     else
@@ -591,7 +634,8 @@ void tst_Diagramme::savePictureFailureReportsFehlermeldung()
     QCOMPARE(p.dialogs.calls.size(), 2);
     const ScriptedDialogService::Call &box = p.dialogs.calls.at(1);
     QCOMPARE(box.title, QStringLiteral("Error! - Quira - 8"));
-    QVERIFY2(box.text.startsWith(QStringLiteral("Error: 2\r\n")), qPrintable(box.text));
+    QVERIFY2(box.text.startsWith(QStringLiteral("Error: ")), qPrintable(box.text));
+    QVERIFY2(!box.text.startsWith(QStringLiteral("Error: 0\r\n")), qPrintable(box.text));
     QVERIFY2(box.text.contains(QStringLiteral("bild.bmp")), qPrintable(box.text));
     QVERIFY(box.text.endsWith(QStringLiteral("\r\nProcName: MDIMain.mnuFileSavePicture_Click")));
 }

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -181,6 +182,60 @@ private Q_SLOTS:
         dlg.OK1_Click();
         QCOMPARE(f.z.ComPortNr, qint16(0));
         QCOMPARE(f.link.CommPort(), 2);
+        // Nor is a port 0 written or shown.
+        QVERIFY(!QFile::exists(f.portFile()));
+        QVERIFY(f.caption.isEmpty());
+    }
+
+    // Without a known port, picking one stores it.
+    void unknownPortThenPicked()
+    {
+        Fixture f;
+        f.z.ComPortNr = 0;
+        ComboPort1 dlg(f.auswahl, f.z, f.link);
+        dlg.Form_Load();
+        Q_EMIT dlg.ComboPort->activated(1);
+        dlg.OK1_Click();
+        QCOMPARE(f.z.ComPortNr, qint16(7));
+        QCOMPARE(TestHome::readFile(f.portFile()), QByteArray("7\r\n"));
+        QCOMPARE(f.caption, ComPortAuswahl::caption(7));
+    }
+
+    // A line added to ports.conf while the program runs counts from the next opening of
+    // the dialog on.
+    void portsConfReadWhenTheDialogOpens()
+    {
+        Fixture f;
+        InstrumentSimulator adapter;
+        const QString device = f.home.file(QStringLiteral("adapter"));
+        QVERIFY(adapter.open(device));
+        QFile conf(f.home.file(QStringLiteral("ports.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("# added later\r\nCOM9=" + device.toLocal8Bit() + "\r\n");
+        conf.close();
+
+        bool listed = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QElapsedTimer since;
+        since.start();
+        connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dlg = qobject_cast<ComboPort1 *>(w);
+                if (!dlg || !dlg->isVisible() || dlg->OkGedrueckt)
+                    continue;
+                listed = dlg->ComboPort->findText(QStringLiteral("COM9")) >= 0 ||
+                         dlg->ComboPort->findText(QStringLiteral("COM 9")) >= 0;
+                if (listed || since.elapsed() > 15000) {
+                    poll.stop();
+                    dlg->OK1_Click();
+                }
+            }
+        });
+        poll.start();
+        ComboPort1::mnuInterface1_Click(f.auswahl, f.z, f.link);
+        QVERIFY(listed);
+        QCOMPARE(f.link.portMap().device(9), device);
     }
 
     void forbiddenDeviceIsExplained()

@@ -82,6 +82,9 @@ private Q_SLOTS:
     void badFiles_data();
     void badFiles();
     void closeValueListAsksOnce();
+    void closeValueListYesThenCancelKeepsSeries();
+    void openAsksBeforeReplacing_data();
+    void openAsksBeforeReplacing();
 };
 
 void tst_Messreihe::parser_data()
@@ -760,6 +763,97 @@ void tst_Messreihe::closeValueListAsksOnce()
     QVERIFY(u.reihe.beforeCloseValueList());
     QVERIFY(QFile::exists(path));
     QVERIFY(!u.z.Ungespeichert);
+}
+
+// "Yes" to the save question and then no file: nothing is saved, so nothing is discarded.
+void tst_Messreihe::closeValueListYesThenCancelKeepsSeries()
+{
+    Umgebung u;
+    u.auswerten(QStringLiteral("1: 10 µm\r\n2: 20 µm"));
+    u.z.Ungespeichert = true;
+    u.dialoge.answers.enqueue(DialogService::Answer::Yes);
+    QVERIFY(!u.reihe.beforeCloseValueList());
+    QCOMPARE(u.dialoge.calls.last().kind, QStringLiteral("save"));
+    QCOMPARE(u.z.stat1Mess.size(), 2);
+    QVERIFY(!u.z.zeige_stat.isEmpty());
+    QVERIFY(u.z.Ungespeichert);
+
+    // "No" gives the series up: nothing unsaved is left to ask about.
+    u.dialoge.answers.enqueue(DialogService::Answer::No);
+    QVERIFY(u.reihe.beforeCloseValueList());
+    QVERIFY(u.z.stat1Mess.isEmpty());
+    QVERIFY(!u.z.Ungespeichert);
+}
+
+// "&Öffnen" asks before it replaces an unsaved series; a save that is cancelled or fails
+// stops the opening and keeps the series.
+void tst_Messreihe::openAsksBeforeReplacing_data()
+{
+    QTest::addColumn<bool>("ungespeichert");
+    QTest::addColumn<int>("antwort");       // 0: none expected, 1: Yes, 2: No
+    QTest::addColumn<QString>("speichern"); // "": cancelled, "ok", "fehler"
+    QTest::addColumn<QStringList>("dialoge");
+    QTest::addColumn<bool>("geoeffnet");
+    QTest::newRow("saved series: no question") << false << 0 << "" << QStringList{"open"} << true;
+    QTest::newRow("No: opens") << true << 2 << "" << QStringList{"message", "open"} << true;
+    QTest::newRow("Yes: saves, then opens")
+        << true << 1 << "ok" << QStringList{"message", "save", "open"} << true;
+    QTest::newRow("Yes, save cancelled: keeps the series")
+        << true << 1 << "" << QStringList{"message", "save"} << false;
+    QTest::newRow("Yes, save failed: keeps the series")
+        << true << 1 << "fehler" << QStringList{"message", "save", "message"} << false;
+}
+
+void tst_Messreihe::openAsksBeforeReplacing()
+{
+    QFETCH(bool, ungespeichert);
+    QFETCH(int, antwort);
+    QFETCH(QString, speichern);
+    QFETCH(QStringList, dialoge);
+    QFETCH(bool, geoeffnet);
+    Umgebung u;
+    const QString datei =
+        u.schreibeDatei(QStringLiteral("mes/andere.mes"),
+                        QByteArray("1: 1,0 \xb5m\r\n2: 2,0 \xb5m\r\n3: 3,0 \xb5m\r\n\r\n"));
+    u.auswerten(QStringLiteral("1: 10 µm\r\n2: 20 µm"));
+    const QStringList alt = u.z.stat1Mess;
+    u.z.Ungespeichert = ungespeichert;
+    u.dialoge.calls.clear();
+    if (antwort)
+        u.dialoge.answers.enqueue(antwort == 1 ? DialogService::Answer::Yes
+                                               : DialogService::Answer::No);
+    const QString ziel = u.home.file(QStringLiteral("mes/gesichert.mes"));
+    if (speichern == QLatin1String("ok"))
+        u.dialoge.files.enqueue(ziel);
+    else if (speichern == QLatin1String("fehler"))
+        u.dialoge.files.enqueue(u.home.file(QStringLiteral("mes"))); // a folder
+    if (antwort == 1 && speichern.isEmpty())
+        u.dialoge.files.enqueue(QString()); // the save dialog cancelled
+    u.dialoge.files.enqueue(datei);
+
+    u.reihe.mnuOpen_Click();
+
+    QStringList kinds;
+    for (const ScriptedDialogService::Call &c : u.dialoge.calls)
+        kinds << c.kind;
+    QCOMPARE(kinds, dialoge);
+    if (antwort) {
+        const ScriptedDialogService::Call &frage = u.dialoge.calls.first();
+        QCOMPARE(frage.text, QStringLiteral("Möchten Sie Ihre Messwerte speichern ?"));
+        QCOMPARE(frage.title, QStringLiteral("SPEICHERN"));
+        QCOMPARE(frage.icon, DialogService::Icon::Question);
+        QCOMPARE(frage.buttons, DialogService::Buttons::YesNo);
+    }
+    QCOMPARE(QFile::exists(ziel), speichern == QLatin1String("ok"));
+    QVERIFY(!u.shell.locked);
+    if (geoeffnet) {
+        QCOMPARE(u.z.stat1Mess.size(), 3);
+        QVERIFY(!u.z.Ungespeichert);
+    } else {
+        QCOMPARE(u.z.stat1Mess, alt);
+        QVERIFY(u.z.Ungespeichert);
+        QVERIFY(u.shell.formsOpen);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Messreihe)
