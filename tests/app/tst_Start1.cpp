@@ -1,3 +1,4 @@
+#include "AbgeschnitteneTexte.h"
 #include "Start1.h"
 
 #include <QElapsedTimer>
@@ -41,6 +42,7 @@ class tst_Start1 : public QObject {
 private Q_SLOTS:
     void paintedBeforeTheWait();
     void windowThatNeverShowsDoesNotHang();
+    void noTextCut();
 };
 
 void tst_Start1::paintedBeforeTheWait()
@@ -87,6 +89,23 @@ void tst_Start1::windowThatNeverShowsDoesNotHang()
     QVERIFY(clock.elapsed() >= 200);
     QVERIFY(clock.elapsed() < 20000);
     start.zeichneGanz(); // nothing to show it on: no harm
+}
+
+// The caption and the pictures' texts show whole, also at a wide font.
+void tst_Start1::noTextCut()
+{
+    AbgeschnitteneTexte::Schrift schrift(QFont(QStringLiteral("DejaVu Sans"), 12));
+    {
+        Start1 start;
+        start.place(1.0, 1.0 / 15);
+        start.Picture3->show();
+        start.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&start));
+        AbgeschnitteneTexte::savePng(&start, QStringLiteral("Start1"));
+        const QStringList cut = AbgeschnitteneTexte::in(&start);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        QVERIFY(start.width() >= AbgeschnitteneTexte::captionRoom(&start));
+    }
 }
 
 QTEST_MAIN(tst_Start1)
