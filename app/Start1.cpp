@@ -2,16 +2,56 @@
 
 #include "Warte.h"
 
-#include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProgressBar>
 #include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 constexpr double kTwipsPerPx = 15.0; // design positions at 96 dpi
+
+// Notes every window-system event of some windows (showing, placing, resizing, exposing).
+class Unruhe : public QObject {
+public:
+    Unruhe(const QList<QWidget *> &windows, std::function<void()> noted) : m_noted(noted)
+    {
+        for (QWidget *w : windows) {
+            w->installEventFilter(this);
+            if (w->windowHandle())
+                w->windowHandle()->installEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Expose:
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+        case QEvent::LayoutRequest:
+        case QEvent::UpdateRequest:
+            m_noted();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_noted;
+};
 
 QRect twips(int l, int t, int w, int h)
 {
@@ -87,8 +127,56 @@ Start1::Start1(QWidget *parent) : QWidget(parent, Qt::Window)
 
 void Start1::place(double skalierung, double pxPerTwip)
 {
-    setGeometry(0, qRound(100 * skalierung * pxPerTwip), qRound(8000 * pxPerTwip),
-                qRound(6000 * skalierung * pxPerTwip));
+    resize(qRound(8000 * pxPerTwip), qRound(6000 * skalierung * pxPerTwip));
+    // The position is the frame's, so the title bar stays on the screen.
+    move(0, qRound(100 * skalierung * pxPerTwip));
+}
+
+QList<QWidget *> Start1::fenster()
+{
+    QList<QWidget *> out{this};
+    if (QWidget *main = parentWidget() ? parentWidget()->window() : nullptr;
+        main && main->isVisible())
+        out << main;
+    return out;
+}
+
+bool Start1::warteAufBildschirm(int limitMs)
+{
+    const QList<QWidget *> windows = fenster();
+    const auto exposed = [&windows] {
+        for (QWidget *w : windows)
+            if (!w->windowHandle() || !w->windowHandle()->isExposed())
+                return false;
+        return true;
+    };
+    // A window manager maps a new window only after some round trips with the display
+    // server, then places, decorates and maximizes it; what is painted meanwhile may be
+    // lost. So the windows must be on the screen and their events must have calmed down.
+    QDeadlineTimer limit(limitMs);
+    QElapsedTimer ruhig;
+    ruhig.start();
+    Unruhe unruhe(windows, [&ruhig] { ruhig.restart(); });
+    QTimer wecker; // wakes the wait when no event comes
+    wecker.start(10);
+    while (!(exposed() && ruhig.elapsed() >= kRuheMs)) {
+        if (limit.hasExpired())
+            return exposed();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+void Start1::zeichneGanz()
+{
+    // Layouts that changed meanwhile (tool bars shown again) settle first.
+    QCoreApplication::processEvents();
+    for (QWidget *w : fenster())
+        w->repaint();
+    // A round trip to the display server. While the window manager synchronises a resize
+    // with the window (the maximized main window), Qt leaves the painted picture in its
+    // send buffer; a request that waits for an answer sends it on.
+    QCursor::pos();
 }
 
 void Start1::Starten(const std::function<void()> &menueFrei, double displayMs)
@@ -96,14 +184,14 @@ void Start1::Starten(const std::function<void()> &menueFrei, double displayMs)
     Picture2->show();
     WarnText2->hide();
     show();
-    QApplication::processEvents();
+    raise();
+    warteAufBildschirm();
     if (menueFrei)
         menueFrei();
     Picture3->show();
     Picture3->raise();
-    QApplication::processEvents();
-    // The wait below blocks the event loop; paint now so the display is not blank.
-    repaint();
+    // The wait below blocks the event loop: what is not on the screen now stays blank.
+    zeichneGanz();
     Warte(displayMs);
     Picture2->hide();
     WarnText2->hide();

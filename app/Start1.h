@@ -27,6 +27,16 @@ public:
     void place(double skalierung, double pxPerTwip);
     // The timed start-up display; the wait blocks the user interface as the delay does.
     void Starten(const std::function<void()> &menueFrei, double displayMs = 2500);
+    // Yields until this window, and the main window below it, are on the screen and settled
+    // there, at most limitMs; false when they did not get on the screen in time.
+    bool warteAufBildschirm(int limitMs = kBildschirmMs);
+    // Paints this window and the main window below it now, children included, and hands
+    // the picture to the display server, so that a wait that blocks the event loop shows
+    // them whole.
+    void zeichneGanz();
+    static constexpr int kBildschirmMs = 3000;
+    // How long the windows' events must have been quiet before they count as settled.
+    static constexpr int kRuheMs = 100;
     // Closing by the close box ends the program.
     void setCloseHandler(std::function<void()> handler) { m_onClose = std::move(handler); }
 
@@ -34,5 +44,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QList<QWidget *> fenster();
     std::function<void()> m_onClose;
 };

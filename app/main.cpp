@@ -2,6 +2,7 @@
 #include "Kommandozeilenbericht.h"
 #include "ProgramFolder.h"
 #include "Quira.h"
+#include "Uebersetzung.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -84,6 +85,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quira - 8"));
     QApplication::setApplicationVersion(QStringLiteral("17.2.0"));
+    // Before the first window: Qt's buttons and dialogs in German on any desktop.
+    Uebersetzung::installieren();
 
     QCommandLineParser parser;
     addOptions(parser);

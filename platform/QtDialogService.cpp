@@ -1,7 +1,6 @@
 #include "QtDialogService.h"
 
 #include <QColorDialog>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 
@@ -17,44 +16,51 @@ quint32 toWindows(const QColor &c)
 }
 } // namespace
 
-DialogService::Answer QtDialogService::message(const QString &text, const QString &title, Icon icon,
-                                               Buttons buttons)
+std::unique_ptr<QMessageBox> QtDialogService::messageBox(const QString &text, const QString &title,
+                                                         Icon icon, Buttons buttons) const
 {
-    QMessageBox box(m_parent);
-    box.setWindowTitle(title.isEmpty() ? programTitle() : title);
-    box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    auto box = std::make_unique<QMessageBox>(m_parent);
+    box->setWindowTitle(title.isEmpty() ? programTitle() : title);
+    box->setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     switch (icon) {
     case Icon::None:
-        box.setIcon(QMessageBox::NoIcon);
+        box->setIcon(QMessageBox::NoIcon);
         break;
     case Icon::Information:
-        box.setIcon(QMessageBox::Information);
+        box->setIcon(QMessageBox::Information);
         break;
     case Icon::Exclamation:
-        box.setIcon(QMessageBox::Warning);
+        box->setIcon(QMessageBox::Warning);
         break;
     case Icon::Question:
-        box.setIcon(QMessageBox::Question);
+        box->setIcon(QMessageBox::Question);
         break;
     case Icon::Critical:
-        box.setIcon(QMessageBox::Critical);
+        box->setIcon(QMessageBox::Critical);
         break;
     }
     switch (buttons) {
     case Buttons::Ok:
-        box.setStandardButtons(QMessageBox::Ok);
+        box->setStandardButtons(QMessageBox::Ok);
         break;
     case Buttons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         break;
     case Buttons::OkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         break;
     case Buttons::YesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
-    switch (box.exec()) {
+    return box;
+}
+
+DialogService::Answer QtDialogService::message(const QString &text, const QString &title, Icon icon,
+                                               Buttons buttons)
+{
+    const std::unique_ptr<QMessageBox> box = messageBox(text, title, icon, buttons);
+    switch (box->exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:
@@ -66,29 +72,37 @@ DialogService::Answer QtDialogService::message(const QString &text, const QStrin
     }
 }
 
+std::unique_ptr<QFileDialog> QtDialogService::fileDialog(const FileRequest &request,
+                                                         QFileDialog::AcceptMode mode) const
+{
+    auto dlg =
+        std::make_unique<QFileDialog>(m_parent, request.title, request.directory, request.filter);
+    dlg->setAcceptMode(mode);
+    if (mode == QFileDialog::AcceptOpen) {
+        dlg->setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dlg->setDefaultSuffix(request.defaultSuffix);
+        dlg->setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    }
+    if (!request.fileName.isEmpty())
+        dlg->selectFile(request.fileName);
+    return dlg;
+}
+
 QString QtDialogService::openFile(const FileRequest &request)
 {
-    QFileDialog dlg(m_parent, request.title, request.directory, request.filter);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    if (!request.fileName.isEmpty())
-        dlg.selectFile(request.fileName);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dlg = fileDialog(request, QFileDialog::AcceptOpen);
+    if (dlg->exec() != QDialog::Accepted || dlg->selectedFiles().isEmpty())
         return QString();
-    return dlg.selectedFiles().first();
+    return dlg->selectedFiles().first();
 }
 
 QString QtDialogService::saveFile(const FileRequest &request)
 {
-    QFileDialog dlg(m_parent, request.title, request.directory, request.filter);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setDefaultSuffix(request.defaultSuffix);
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
-    if (!request.fileName.isEmpty())
-        dlg.selectFile(request.fileName);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dlg = fileDialog(request, QFileDialog::AcceptSave);
+    if (dlg->exec() != QDialog::Accepted || dlg->selectedFiles().isEmpty())
         return QString();
-    return dlg.selectedFiles().first();
+    return dlg->selectedFiles().first();
 }
 
 std::optional<quint32> QtDialogService::chooseColor(quint32 initial)

@@ -2,6 +2,10 @@
 
 #include "DialogService.h"
 
+#include <QFileDialog>
+#include <memory>
+
+class QMessageBox;
 class QWidget;
 
 // The dialog service on Qt's message boxes and common dialogs.
@@ -15,6 +19,12 @@ public:
     QString saveFile(const FileRequest &request) override;
     std::optional<quint32> chooseColor(quint32 initial) override;
     bool choosePrinter(QPrinter &printer) override;
+
+    // The boxes and dialogs as they are shown, before their modal loop; tests look at them.
+    std::unique_ptr<QMessageBox> messageBox(const QString &text, const QString &title, Icon icon,
+                                            Buttons buttons) const;
+    std::unique_ptr<QFileDialog> fileDialog(const FileRequest &request,
+                                            QFileDialog::AcceptMode mode) const;
 
 private:
     QWidget *m_parent;

@@ -3,6 +3,7 @@
 #include "MSComm.h"
 #include "PortMap.h"
 #include "Programmzustand.h"
+#include "TwipsLayout.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -53,6 +54,8 @@ ComboPort1::ComboPort1(ComPortAuswahl &auswahl, Programmzustand &zustand, MSComm
     layout->addWidget(logging);
     layout->addWidget(Hinweis);
     layout->addWidget(OK1, 0, Qt::AlignRight);
+    // Wide enough for the caption in the title bar.
+    layout->addStrut(TwipsLayout::captionWidth(this));
 
     m_timer = new QTimer(this);
     m_timer->setInterval(kRescanMs);
@@ -167,8 +170,14 @@ void ComboPort1::showPermissionNote(const QList<int> &ports)
                      .arg(n)
                      .arg(device, MSComm::geraeteGruppe(device));
     }
-    Hinweis->setText(lines.join(QLatin1Char('\n')));
+    const QString text = lines.join(QLatin1Char('\n'));
+    if (text == Hinweis->text() && Hinweis->isVisibleTo(this) == !lines.isEmpty())
+        return;
+    Hinweis->setText(text);
     Hinweis->setVisible(!lines.isEmpty());
+    // The note wraps; the dialog takes the height it needs at its width.
+    if (isVisible())
+        adjustSize();
 }
 
 void ComboPort1::ComboPort_Click(int index)

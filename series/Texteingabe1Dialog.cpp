@@ -2,11 +2,14 @@
 
 #include "Messreihe.h"
 #include "Programmzustand.h"
+#include "TwipsLayout.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QValidator>
+
+#include <algorithm>
 
 namespace {
 // The length limit holds for typing only: text the program sets may be longer, and the
@@ -29,12 +32,6 @@ private:
     int m_limit;
     mutable qsizetype m_erlaubt = 0;
 };
-
-// Design positions are in twips; 15 twips make one pixel at 96 dpi.
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
 } // namespace
 
 Texteingabe1Dialog::Texteingabe1Dialog(Messreihe &reihe, QWidget *parent)
@@ -43,7 +40,6 @@ Texteingabe1Dialog::Texteingabe1Dialog(Messreihe &reihe, QWidget *parent)
     setObjectName(QStringLiteral("frmTexteingabe1"));
     setWindowTitle(QStringLiteral("Daten-Formularfeld"));
     setModal(false);
-    setFixedSize(twips(0, 0, 3960, 4860).size());
 
     Programmzustand &z = reihe.zustand();
     QString *const felder[6] = {&z.txtEingabe1, &z.txtEingabe2, &z.txtEingabe3,
@@ -54,44 +50,52 @@ Texteingabe1Dialog::Texteingabe1Dialog(Messreihe &reihe, QWidget *parent)
     static const int labelTop[6] = {240, 600, 1080, 1560, 2040, 2520};
     static const int editTop[6] = {120, 525, 960, 1440, 1920, 2400};
 
-    const auto label = [this](const QString &name, const QString &text, QRect r) {
+    // Design positions in twips; where the desktop's font is wider than the original's, the
+    // controls grow so that no caption and no field of full length is cut.
+    TwipsLayout layout;
+    const auto label = [this, &layout](const QString &name, const QString &text, QRect r) {
         auto *l = new QLabel(text, this);
         l->setObjectName(name);
-        l->setGeometry(r);
+        layout.add(l, r);
         return l;
     };
-    const auto edit = [this](const QString &name, int maxLength, QRect r, QString *target) {
+    const auto edit = [this, &layout](const QString &name, int maxLength, QRect r, QString *target,
+                                      QChar typical) {
         auto *e = new QLineEdit(this);
         e->setObjectName(name);
         e->setValidator(new TippLimit(maxLength, e));
-        e->setGeometry(r);
+        layout.add(e, r, QString(maxLength, typical));
         connect(e, &QLineEdit::textEdited, this, [target](const QString &t) { *target = t; });
         return e;
     };
 
     for (int i = 0; i < 6; ++i) {
         label(QStringLiteral("lblÜberschrift%1").arg(i + 1), QString::fromUtf16(captions[i]),
-              twips(labelLeft[i], labelTop[i], 1080, 276));
+              QRect(labelLeft[i], labelTop[i], 1080, 276));
         m_eingabe[i] = edit(QStringLiteral("txtEingabe%1").arg(i + 1), 20,
-                            twips(1320, editTop[i], 2325, 345), felder[i]);
+                            QRect(1320, editTop[i], 2325, 345), felder[i], u'n');
     }
     label(QStringLiteral("lblTolmin1"), QStringLiteral("Min.Toleranz:"),
-          twips(120, 3240, 1080, 276));
-    m_tolmin = edit(QStringLiteral("txtTolmin"), 4, twips(1320, 3120, 492, 345), &z.txtTolmin);
-    m_micron[1] = label(QStringLiteral("lblmicron1_1"), z.lblmicron, twips(1920, 3240, 1920, 276));
+          QRect(120, 3240, 1080, 276));
+    m_tolmin =
+        edit(QStringLiteral("txtTolmin"), 4, QRect(1320, 3120, 492, 345), &z.txtTolmin, u'0');
+    m_micron[1] = label(QStringLiteral("lblmicron1_1"), z.lblmicron, QRect(1920, 3240, 1920, 276));
     label(QStringLiteral("lblTolmax1"), QStringLiteral("Max.Toleranz:"),
-          twips(120, 3600, 1080, 276));
-    m_tolmax = edit(QStringLiteral("txtTolmax"), 4, twips(1320, 3480, 492, 345), &z.txtTolmax);
-    m_micron[0] = label(QStringLiteral("lblmicron1_0"), z.lblmicron, twips(1920, 3600, 1800, 276));
+          QRect(120, 3600, 1080, 276));
+    m_tolmax =
+        edit(QStringLiteral("txtTolmax"), 4, QRect(1320, 3480, 492, 345), &z.txtTolmax, u'0');
+    m_micron[0] = label(QStringLiteral("lblmicron1_0"), z.lblmicron, QRect(1920, 3600, 1800, 276));
 
     m_ok = new QPushButton(QStringLiteral("&OK"), this);
     m_ok->setObjectName(QStringLiteral("cmdOK"));
-    m_ok->setGeometry(twips(240, 4200, 1140, 390));
+    layout.add(m_ok, QRect(240, 4200, 1140, 390));
     m_ok->setDefault(true);
     m_cancel = new QPushButton(QStringLiteral("&Abbrechen"), this);
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
-    m_cancel->setGeometry(twips(2520, 4200, 1140, 390));
+    layout.add(m_cancel, QRect(2520, 4200, 1140, 390));
     m_cancel->setAutoDefault(false);
+    const QSize size = layout.apply(QSize(3960, 4860));
+    setFixedSize(std::max(size.width(), TwipsLayout::captionWidth(this)), size.height());
     connect(m_ok, &QPushButton::clicked, this, &Texteingabe1Dialog::cmdOK_Click);
     connect(m_cancel, &QPushButton::clicked, this, &Texteingabe1Dialog::cmdCancel_Click);
 

@@ -1,3 +1,4 @@
+#include "AbgeschnitteneTexte.h"
 #include "ChildWindow.h"
 #include "Diagramme.h"
 #include "LineGraph.h"
@@ -36,6 +37,8 @@ private Q_SLOTS:
     void layoutWithContents_data();
     void layoutWithContents();
     void formularShowsHeaderDialog();
+    void noTextCut_data();
+    void noTextCut();
 
 private:
     void evaluate(const QString &text);
@@ -261,6 +264,36 @@ void tst_Quira::formularShowsHeaderDialog()
     QVERIFY(!dlg.isModal());
     m.Close_Form();
     QVERIFY(!dlg.isVisible());
+}
+
+void tst_Quira::noTextCut_data()
+{
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<QRect>("workArea"); // twips
+    QTest::newRow("desktop 1024x768") << QApplication::font() << QRect(0, 0, 15360, 10800);
+    QTest::newRow("desktop 1920x1080") << QApplication::font() << QRect(0, 0, 28800, 15600);
+    QTest::newRow("DejaVu Sans 11 pt 1366x768")
+        << QFont(QStringLiteral("DejaVu Sans"), 11) << QRect(0, 0, 20490, 10800);
+}
+
+// The program with a series: menus, tool bars and the child windows' captions show whole.
+void tst_Quira::noTextCut()
+{
+    QFETCH(QFont, font);
+    QFETCH(QRect, workArea);
+    cleanup();
+    AbgeschnitteneTexte::Schrift schrift(font);
+    init();
+    MDIMain &m = m_quira->main();
+    m.setWorkAreaTwips(workArea);
+    m.resize(qRound(workArea.width() * m.pxPerTwip()), qRound(workArea.height() * m.pxPerTwip()));
+    evaluate(QStringLiteral("1: 10 µm\r\n2: 20 µm\r\n3: 1234.5 µm\r\n"));
+    QVERIFY(QTest::qWaitForWindowExposed(&m));
+    AbgeschnitteneTexte::savePng(&m, QStringLiteral("MDIMain-") + QTest::currentDataTag());
+    QStringList cut = AbgeschnitteneTexte::in(&m);
+    for (ChildWindow *w : {m.stat1, m.statistic1, m.frmLine, m.frmBar})
+        cut << AbgeschnitteneTexte::mdiCaption(w);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(tst_Quira)

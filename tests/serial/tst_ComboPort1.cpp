@@ -1,3 +1,4 @@
+#include "AbgeschnitteneTexte.h"
 #include "ComPortAuswahl.h"
 #include "ComboPort1.h"
 #include "InstrumentSimulator.h"
@@ -253,6 +254,48 @@ private Q_SLOTS:
         dlg.setProbe([](int) { return ComPortAuswahl::Probe::Missing; });
         dlg.rescan();
         QVERIFY(!dlg.Hinweis->isVisible());
+    }
+
+    void noTextCut_data()
+    {
+        QTest::addColumn<QFont>("font");
+        // The desktop's font, and the wider ones of common desktops.
+        QTest::newRow("desktop") << QApplication::font();
+        for (int pt : {10, 11, 12})
+            QTest::addRow("DejaVu Sans %d pt", pt) << QFont(QStringLiteral("DejaVu Sans"), pt);
+    }
+
+    // Neither the caption in the title bar nor a text inside is cut, the note included.
+    void noTextCut()
+    {
+        QFETCH(QFont, font);
+        AbgeschnitteneTexte::Schrift schrift(font);
+        {
+            Fixture f;
+            ComboPort1 dlg(f.auswahl, f.z, f.link);
+            QList<int> open{3, 12};
+            dlg.setProbe([&open](int n) {
+                return open.contains(n) ? ComPortAuswahl::Probe::Opens
+                       : n == 5         ? ComPortAuswahl::Probe::NoPermission
+                                        : ComPortAuswahl::Probe::Missing;
+            });
+            dlg.Form_Load();
+            open << 16;
+            dlg.rescan();
+            QCOMPARE(entries(dlg.ComboPort), (QStringList{"COM3", "COM12", "COM 16"}));
+            QCOMPARE(dlg.PortText->text(), QStringLiteral("COM 16"));
+            QVERIFY(dlg.Hinweis->isVisible());
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            AbgeschnitteneTexte::savePng(&dlg,
+                                         QStringLiteral("ComboPort1-") + QTest::currentDataTag());
+            const QStringList cut = AbgeschnitteneTexte::in(&dlg);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+            QVERIFY2(dlg.width() >= AbgeschnitteneTexte::captionRoom(&dlg),
+                     qPrintable(QStringLiteral("%1 < %2")
+                                    .arg(dlg.width())
+                                    .arg(AbgeschnitteneTexte::captionRoom(&dlg))));
+            dlg.OK1_Click();
+        }
     }
 
     // The rescan runs on a timer, not without pause: only a few passes per second.

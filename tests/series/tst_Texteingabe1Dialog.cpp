@@ -1,3 +1,4 @@
+#include "AbgeschnitteneTexte.h"
 #include "MemoryClipboard.h"
 #include "Messreihe.h"
 #include "Programmzustand.h"
@@ -6,6 +7,7 @@
 #include "TestHome.h"
 #include "Texteingabe1Dialog.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +33,8 @@ private Q_SLOTS:
     void okAppliesTolerance();
     void escCancelsKeepingEdits();
     void showsProgramTextBeyondLimit();
+    void noTextCut_data();
+    void noTextCut();
 };
 
 void tst_Texteingabe1Dialog::controls()
@@ -129,6 +133,51 @@ void tst_Texteingabe1Dialog::showsProgramTextBeyondLimit()
     u.dialog.tolmin()->end(false);
     QTest::keyClick(u.dialog.tolmin(), Qt::Key_Backspace);
     QCOMPARE(u.z.txtTolmin, QStringLiteral("10,2"));
+}
+
+void tst_Texteingabe1Dialog::noTextCut_data()
+{
+    QTest::addColumn<QFont>("font");
+    // The desktop's font, and the wider ones of common desktops.
+    QTest::newRow("desktop") << QApplication::font();
+    for (int pt : {10, 11, 12})
+        QTest::addRow("DejaVu Sans %d pt", pt) << QFont(QStringLiteral("DejaVu Sans"), pt);
+}
+
+// No caption, label or field text is cut at the font, with fields filled to their limits.
+void tst_Texteingabe1Dialog::noTextCut()
+{
+    QFETCH(QFont, font);
+    AbgeschnitteneTexte::Schrift schrift(font);
+    {
+        Umgebung u;
+        const char16_t *const texts[6] = {u"Mustermann GmbH & Co", u"Schichtdickenprüfung",
+                                          u"2024-0815/17",         u"Müller-Lüdenscheidt",
+                                          u"31.12.2024",           u"HOLVAN-SENSIQ GmbH"};
+        QString *const felder[6] = {&u.z.txtEingabe1, &u.z.txtEingabe2, &u.z.txtEingabe3,
+                                    &u.z.txtEingabe4, &u.z.txtEingabe5, &u.z.txtEingabe6};
+        for (int i = 0; i < 6; ++i)
+            *felder[i] = QString::fromUtf16(texts[i]);
+        u.z.txtTolmin = QStringLiteral("1000");
+        u.z.txtTolmax = QStringLiteral("9999");
+        u.z.lblmicron = QStringLiteral("Oe(G)");
+        u.dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&u.dialog));
+        AbgeschnitteneTexte::savePng(&u.dialog,
+                                     QStringLiteral("frmTexteingabe1-") + QTest::currentDataTag());
+        const QStringList cut = AbgeschnitteneTexte::in(&u.dialog);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        QVERIFY(u.dialog.width() >= AbgeschnitteneTexte::captionRoom(&u.dialog));
+        // Nothing lies outside the dialog or on top of another control.
+        const QList<QWidget *> controls =
+            u.dialog.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget *a : controls) {
+            QVERIFY2(u.dialog.rect().contains(a->geometry()), qPrintable(a->objectName()));
+            for (QWidget *b : controls)
+                QVERIFY2(a == b || !a->geometry().intersects(b->geometry()),
+                         qPrintable(a->objectName() + QStringLiteral(" / ") + b->objectName()));
+        }
+    }
 }
 
 QTEST_MAIN(tst_Texteingabe1Dialog)
