@@ -132,12 +132,23 @@ QString SimTranscript::format(const Entry &e)
     return text;
 }
 
+bool SimTranscript::continuesRun(const Entry &previous, const Entry &next)
+{
+    return (next.kind == Kind::FromProgram || next.kind == Kind::ToProgram) &&
+           next.kind == previous.kind && next.faulty == previous.faulty &&
+           next.us - previous.us < qint64(kRunGapMs) * 1000;
+}
+
 QString SimTranscript::dump() const
 {
     QString out;
     if (m_dropped > 0)
         out += QStringLiteral("(%1 older entries dropped)\n").arg(m_dropped);
-    for (const Entry &e : m_entries)
-        out += format(e) + QLatin1Char('\n');
+    for (qsizetype i = 0; i < m_entries.size();) {
+        Entry run = m_entries[i++];
+        for (; i < m_entries.size() && continuesRun(m_entries[i - 1], m_entries[i]); ++i)
+            run.bytes += m_entries[i].bytes;
+        out += format(run) + QLatin1Char('\n');
+    }
     return out;
 }

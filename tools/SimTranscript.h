@@ -55,6 +55,12 @@ public:
 
     // One line an entry: time, kind, settings or the bytes in C notation.
     static QString format(const Entry &entry);
+    // For reading: whether next continues the run of bytes that previous belongs to (same
+    // direction, less than kRunGapMs later), so that a paced stream is one line, not one a
+    // byte.
+    static constexpr int kRunGapMs = 50;
+    static bool continuesRun(const Entry &previous, const Entry &next);
+    // The whole transcript, runs of bytes joined, as lines of format().
     QString dump() const;
 
 private:

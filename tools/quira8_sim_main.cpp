@@ -20,6 +20,7 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,9 +151,12 @@ int main(int argc, char **argv)
     parser.process(app);
 
     if (parser.isSet(list)) {
-        for (const auto &e : SimInstrumentRegistry::entries())
-            out << e.name << "  (" << e.create(SimOptions{})->line().text() << ") " << e.description
-                << Qt::endl;
+        for (const auto &e : SimInstrumentRegistry::entries()) {
+            const LineSettings line = e.create(SimOptions{})->line();
+            out << e.name << "  ("
+                << (line == LineSettings{} ? QStringLiteral("any settings") : line.text()) << ") "
+                << e.description << Qt::endl;
+        }
         return 0;
     }
     const auto *entry = SimInstrumentRegistry::find(parser.value(instrument));
@@ -218,10 +222,34 @@ int main(int argc, char **argv)
     QFile transcriptFile;
     QTextStream transcriptOut;
     const bool transcriptToStdout = parser.value(transcript) == QLatin1String("-");
+    // Written on the main thread in the order the simulator saw it; a paced stream of bytes
+    // as one line a run, which ends when something else comes or the stream pauses.
+    std::optional<SimTranscript::Entry> run;
+    SimTranscript::Entry runLast;
+    bool runGrew = false;
+    const auto endRun = [&] {
+        if (run)
+            transcriptOut << SimTranscript::format(*run) << Qt::endl;
+        run.reset();
+    };
+    const auto takeEntry = [&](const SimTranscript::Entry &e) {
+        if (run && SimTranscript::continuesRun(runLast, e)) {
+            run->bytes += e.bytes;
+        } else {
+            endRun();
+            if (e.kind == SimTranscript::Kind::FromProgram ||
+                e.kind == SimTranscript::Kind::ToProgram)
+                run = e;
+            else
+                transcriptOut << SimTranscript::format(e) << Qt::endl;
+        }
+        runLast = e;
+        runGrew = true;
+    };
     if (parser.isSet(transcript)) {
-        if (transcriptToStdout)
+        if (transcriptToStdout) {
             ok = transcriptFile.open(stdout, QIODevice::WriteOnly);
-        else {
+        } else {
             transcriptFile.setFileName(parser.value(transcript));
             ok = transcriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
         }
@@ -231,14 +259,9 @@ int main(int argc, char **argv)
             return 2;
         }
         transcriptOut.setDevice(&transcriptFile);
-        // Written on the main thread, in the order the simulator saw it.
-        sim.setTranscriptObserver([&app, &transcriptOut](const SimTranscript::Entry &e) {
+        sim.setTranscriptObserver([&app, &takeEntry](const SimTranscript::Entry &e) {
             QMetaObject::invokeMethod(
-                &app,
-                [&transcriptOut, text = SimTranscript::format(e)] {
-                    transcriptOut << text << Qt::endl;
-                },
-                Qt::QueuedConnection);
+                &app, [&takeEntry, e] { takeEntry(e); }, Qt::QueuedConnection);
         });
     }
 
@@ -302,6 +325,9 @@ int main(int argc, char **argv)
             app.quit();
             return;
         }
+        if (!runGrew)
+            endRun();
+        runGrew = false;
         if (sim.programConnected() != connected) {
             connected = !connected;
             if (!transcriptToStdout)
@@ -315,6 +341,7 @@ int main(int argc, char **argv)
     sim.setTranscriptObserver({});
     sim.vanish();
     QCoreApplication::processEvents(); // the last transcript lines
+    endRun();
     if (fifoFd >= 0)
         ::close(fifoFd);
     if (fifoMade)

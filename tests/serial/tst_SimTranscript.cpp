@@ -73,11 +73,13 @@ private Q_SLOTS:
     void dump()
     {
         const QStringList lines = sample().dump().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 9);
+        QCOMPARE(lines.size(), 8);
         QCOMPARE(lines[0], QStringLiteral("     10.000 ms  open       9600,n,8,1"));
-        QCOMPARE(lines[4], QStringLiteral("   3100.000 ms  instrument \"12.5\\r\\n\""));
-        QCOMPARE(lines[6], QStringLiteral("   3300.000 ms  trigger    \"senden\""));
-        QCOMPARE(lines[8], QStringLiteral("   5000.000 ms  close"));
+        // Bytes of one direction close together read as one line.
+        QCOMPARE(lines[2], QStringLiteral("   3010.000 ms  program    \"xT4\""));
+        QCOMPARE(lines[3], QStringLiteral("   3100.000 ms  instrument \"12.5\\r\\n\""));
+        QCOMPARE(lines[5], QStringLiteral("   3300.000 ms  trigger    \"senden\""));
+        QCOMPARE(lines[7], QStringLiteral("   5000.000 ms  close"));
     }
 
     // A long session keeps the newer half once the limit is passed.
