@@ -27,6 +27,39 @@ constexpr qsizetype kHeardKeep = 64 * 1024;
 thread_local const InstrumentSimulator *t_hookSim = nullptr;
 thread_local quint64 t_hookGeneration = 0;
 
+// Data handed between the threads is copied, not shared: an implicitly shared Qt container
+// checks for other owners with a relaxed load, which a thread sanitizer rightly reports.
+QByteArray own(const QByteArray &bytes)
+{
+    return QByteArray(bytes.constData(), bytes.size());
+}
+
+QString own(const QString &text)
+{
+    return QString(text.constData(), text.size());
+}
+
+SimRule own(const SimRule &rule)
+{
+    SimRule copy = rule;
+    copy.request = own(rule.request);
+    copy.trigger = own(rule.trigger);
+    if (rule.holdUntil)
+        copy.holdUntil = own(*rule.holdUntil);
+    copy.answers.clear();
+    for (const QByteArray &a : rule.answers)
+        copy.answers.append(own(a));
+    copy.faults = QList<SimRule::Fault>(rule.faults.begin(), rule.faults.end());
+    return copy;
+}
+
+SimTranscript::Entry own(const SimTranscript::Entry &entry)
+{
+    SimTranscript::Entry copy = entry;
+    copy.bytes = own(entry.bytes);
+    return copy;
+}
+
 qint64 steadyNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -265,7 +298,7 @@ void InstrumentSimulator::send(const QByteArray &bytes, int delayMs)
         std::lock_guard lock(m_mutex);
         if (droppedForStaleHook())
             return;
-        enqueue(bytes, delayMs, nowUs());
+        enqueue(own(bytes), delayMs, nowUs());
     }
     wake();
 }
@@ -295,7 +328,7 @@ void InstrumentSimulator::trigger(const QString &name)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_triggers.append(name);
+        m_triggers.append(own(name));
     }
     wake();
 }
@@ -304,7 +337,7 @@ int InstrumentSimulator::addRule(const SimRule &rule)
 {
     std::lock_guard lock(m_mutex);
     const int id = m_nextRuleId++;
-    m_rules.append({id, rule});
+    m_rules.append({id, own(rule)});
     // A request that came before the rule does not count.
     m_rules.last().from = m_heard.size();
     return id;
@@ -367,7 +400,7 @@ bool InstrumentSimulator::waitUntilSent(int timeoutMs)
 QByteArray InstrumentSimulator::received() const
 {
     std::lock_guard lock(m_mutex);
-    return m_received;
+    return own(m_received);
 }
 
 void InstrumentSimulator::clearReceived()
@@ -389,7 +422,7 @@ bool InstrumentSimulator::waitForReceived(const QByteArray &needle, int timeoutM
 SimTranscript InstrumentSimulator::transcript() const
 {
     std::lock_guard lock(m_mutex);
-    return m_transcript;
+    return m_transcript.detached();
 }
 
 void InstrumentSimulator::clearTranscript()
@@ -424,7 +457,7 @@ void InstrumentSimulator::record(SimTranscript::Kind kind, qint64 now, const QBy
     e.faulty = faulty;
     m_transcript.append(e);
     if (m_observer)
-        m_unnotified.append(e);
+        m_unnotified.append(own(e));
     m_changed.notify_all();
 }
 

@@ -30,6 +30,8 @@
 //   delays and faults.
 //
 // The simulator also plays the line between them:
+// - Openings and closings of the port are seen as they happen (inotify on the slave), quick
+//   ones included; without inotify the thread looks every few ms.
 // - Output is paced (bytes per second, as a baud rate limits them) and may be split into
 //   separate writes so that it reaches the program in several reads. It is held until the
 //   program has opened the port and starts at the earliest kSettleMs after the opening (the
@@ -46,8 +48,9 @@
 // Everything is recorded with time stamps in a transcript (SimTranscript).
 //
 // Thread safety: every public function may be called from any thread, also from inside an
-// instrument's hooks (which run on the simulator's thread), with the exception of open() and
-// vanish(), which belong to the thread that owns the simulator.
+// instrument's hooks (which run on the simulator's thread), with these exceptions: open() and
+// vanish() belong to the thread that owns the simulator, and the waitFor...() functions must
+// not be called from a hook (the thread would wait for itself).
 class InstrumentSimulator {
 public:
     using Action = std::function<void(InstrumentSimulator &)>;
@@ -112,11 +115,12 @@ public:
     // Runs action on the simulator's thread after delayMs (for instruments: the next record
     // of a stream, a ready answer that comes after a while).
     void after(int delayMs, Action action);
-    // A key pressed on the instrument: the instrument's triggered(name), then the trigger
-    // rules and the answers held for it. Recorded in the transcript.
+    // A key pressed on the instrument: the trigger rules and the answers held for it, then
+    // the instrument's triggered(name). Recorded in the transcript.
     void trigger(const QString &name = QString());
 
-    // Adds an answer rule; returns its id.
+    // Adds an answer rule; returns its id. It counts from now on: a request the program sent
+    // before is not answered.
     int addRule(const SimRule &rule);
     // Shorthand: answer request with answer, once or every time.
     void respond(const QByteArray &request, const QByteArray &answer, bool once = true);
@@ -140,8 +144,8 @@ public:
     void clearTranscript();
     // Waits until done(transcript) holds; false on time-out.
     bool waitForTranscript(const std::function<bool(const SimTranscript &)> &done, int timeoutMs);
-    // Called on the simulator's thread with each new entry (e.g. to log it live); it must not
-    // call back into the simulator synchronously.
+    // Called on the simulator's thread, outside its lock, with a copy of each new entry (to log
+    // it live); it should only hand the entry on.
     void setTranscriptObserver(Observer observer);
 
     // Bytes for robustness tests: printable noise, NULs and bytes of 127 and above.

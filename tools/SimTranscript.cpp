@@ -19,6 +19,21 @@ void SimTranscript::append(const Entry &entry)
     m_dropped += drop;
 }
 
+SimTranscript SimTranscript::detached() const
+{
+    SimTranscript copy;
+    copy.m_entries.reserve(m_entries.size());
+    for (const Entry &e : m_entries) {
+        Entry c = e;
+        c.bytes = QByteArray(e.bytes.constData(), e.bytes.size());
+        copy.m_entries.append(c);
+    }
+    copy.m_bytes = m_bytes;
+    copy.m_limit = m_limit;
+    copy.m_dropped = m_dropped;
+    return copy;
+}
+
 void SimTranscript::clear()
 {
     m_entries.clear();

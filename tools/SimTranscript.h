@@ -34,6 +34,8 @@ public:
     };
 
     void append(const Entry &entry);
+    // A copy that shares no data with this one, to hand to another thread.
+    SimTranscript detached() const;
     void clear();
     const QList<Entry> &entries() const { return m_entries; }
     // Entries dropped from the front to keep the size limit.

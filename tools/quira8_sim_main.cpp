@@ -20,6 +20,7 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,29 +223,39 @@ int main(int argc, char **argv)
     QFile transcriptFile;
     QTextStream transcriptOut;
     const bool transcriptToStdout = parser.value(transcript) == QLatin1String("-");
-    // Written on the main thread in the order the simulator saw it; a paced stream of bytes
-    // as one line a run, which ends when something else comes or the stream pauses.
+    // The simulator's thread hands the entries over; the main thread writes them at each tick
+    // in the order they came, a paced stream of bytes as one line a run, which ends when
+    // something else comes or the stream pauses for a tick.
+    std::mutex newEntriesMutex;
+    QList<SimTranscript::Entry> newEntries;
     std::optional<SimTranscript::Entry> run;
     SimTranscript::Entry runLast;
-    bool runGrew = false;
     const auto endRun = [&] {
         if (run)
             transcriptOut << SimTranscript::format(*run) << Qt::endl;
         run.reset();
     };
-    const auto takeEntry = [&](const SimTranscript::Entry &e) {
-        if (run && SimTranscript::continuesRun(runLast, e)) {
-            run->bytes += e.bytes;
-        } else {
-            endRun();
-            if (e.kind == SimTranscript::Kind::FromProgram ||
-                e.kind == SimTranscript::Kind::ToProgram)
-                run = e;
-            else
-                transcriptOut << SimTranscript::format(e) << Qt::endl;
+    const auto writeEntries = [&] {
+        QList<SimTranscript::Entry> entries;
+        {
+            std::lock_guard lock(newEntriesMutex);
+            entries.swap(newEntries);
         }
-        runLast = e;
-        runGrew = true;
+        if (entries.isEmpty())
+            endRun();
+        for (const SimTranscript::Entry &e : std::as_const(entries)) {
+            if (run && SimTranscript::continuesRun(runLast, e)) {
+                run->bytes += e.bytes;
+            } else {
+                endRun();
+                if (e.kind == SimTranscript::Kind::FromProgram ||
+                    e.kind == SimTranscript::Kind::ToProgram)
+                    run = e;
+                else
+                    transcriptOut << SimTranscript::format(e) << Qt::endl;
+            }
+            runLast = e;
+        }
     };
     if (parser.isSet(transcript)) {
         if (transcriptToStdout) {
@@ -259,9 +270,9 @@ int main(int argc, char **argv)
             return 2;
         }
         transcriptOut.setDevice(&transcriptFile);
-        sim.setTranscriptObserver([&app, &takeEntry](const SimTranscript::Entry &e) {
-            QMetaObject::invokeMethod(
-                &app, [&takeEntry, e] { takeEntry(e); }, Qt::QueuedConnection);
+        sim.setTranscriptObserver([&](const SimTranscript::Entry &e) {
+            std::lock_guard lock(newEntriesMutex);
+            newEntries.append(e);
         });
     }
 
@@ -325,9 +336,7 @@ int main(int argc, char **argv)
             app.quit();
             return;
         }
-        if (!runGrew)
-            endRun();
-        runGrew = false;
+        writeEntries();
         if (sim.programConnected() != connected) {
             connected = !connected;
             if (!transcriptToStdout)
@@ -340,7 +349,7 @@ int main(int argc, char **argv)
 
     sim.setTranscriptObserver({});
     sim.vanish();
-    QCoreApplication::processEvents(); // the last transcript lines
+    writeEntries(); // the last ones
     endRun();
     if (fifoFd >= 0)
         ::close(fifoFd);
