@@ -674,10 +674,15 @@ int InstrumentSimulator::writeDue(qint64 now)
     };
     while (m_connected && !m_out.empty()) {
         Piece &piece = m_out.front();
-        const double due = std::max({double(piece.notBeforeUs), m_nextWriteUs,
-                                     double(m_openedUs + qint64(kSettleMs) * 1000)});
+        const double due = std::max(double(piece.notBeforeUs), m_nextWriteUs);
         if (now < due) {
             waitFor(due);
+            break;
+        }
+        // Right after an opening the program is still applying its settings.
+        const qint64 settled = m_openedUs + qint64(kSettleMs) * 1000;
+        if (now < settled && !lineFits()) {
+            waitUs = qMin<qint64>(waitUs, qMin<qint64>(settled - now, 1000));
             break;
         }
         qsizetype n = piece.bytes.size();

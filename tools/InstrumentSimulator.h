@@ -34,9 +34,9 @@
 //   ones included; without inotify the thread looks every few ms.
 // - Output is paced (bytes per second, as a baud rate limits them) and may be split into
 //   separate writes so that it reaches the program in several reads. It is held until the
-//   program has opened the port and starts at the earliest kSettleMs after the opening (the
-//   program applies its settings meanwhile); what is queued when the program closes the port
-//   is lost.
+//   program has opened the port, and after an opening until the program's settings fit the
+//   expected line, at most kSettleMs (the program applies its settings right after opening);
+//   what is queued when the program closes the port is lost.
 // - The line settings the program applies are read from the pseudo-terminal at each opening
 //   and whenever they change (polled every few ms and before each read and write). A
 //   pseudo-terminal keeps the baud rate and the stop bits; data bits and parity always read
@@ -56,8 +56,8 @@ public:
     using Action = std::function<void(InstrumentSimulator &)>;
     using Observer = std::function<void(const SimTranscript::Entry &)>;
 
-    // Output starts at the earliest this long after the program opened the port.
-    static constexpr int kSettleMs = 50;
+    // After an opening, output waits at most this long for the program's settings to fit.
+    static constexpr int kSettleMs = 500;
 
     InstrumentSimulator();
     ~InstrumentSimulator();

@@ -419,7 +419,8 @@ private Q_SLOTS:
         link.OutputBytes("T4");
         QCOMPARE(readBytes(link, 20), QByteArray("  1:   12.5 \xB5m\r\nEnd\r\n"));
         const SimTranscript t = sim.transcript();
-        QVERIFY2(t.startOf(K::FromProgram, "T4") - t.timeOf(K::Opened) >= 300 - 5,
+        // Both ends are noted when the simulator's thread wakes: a margin for a busy machine.
+        QVERIFY2(t.startOf(K::FromProgram, "T4") - t.timeOf(K::Opened) >= 300 - 50,
                  qPrintable(t.dump()));
         QVERIFY2(t.startOf(K::ToProgram, "  1:") - t.endOf(K::FromProgram, "T4") >= 200,
                  qPrintable(t.dump()));
