@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include <grp.h>
-#include <linux/serial.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -49,7 +48,7 @@ QSerialPort::Parity toParity(QChar p)
 }
 } // namespace
 
-MSComm::MSComm(QObject *parent) : QObject(parent)
+MSComm::MSComm(QObject *parent) : QObject(parent), m_lineReader(std::make_unique<LineStateReader>())
 {
     connect(&m_port, &QSerialPort::readyRead, this, &MSComm::pump);
     connect(&m_port, &QSerialPort::bytesWritten, this, &MSComm::checkSendEvent);
@@ -143,7 +142,8 @@ bool MSComm::setPortOpen(bool open)
     m_errorText.clear();
     m_refused.clear();
     m_haveLineState = false;
-    m_lineStateSupported = true;
+    m_watchModemLines = true;
+    m_countLineErrors = true;
     m_port.setPortName(device);
     // Open with settings every device takes; the asked ones follow one by one, so that a
     // refused detail does not keep the port shut.
@@ -253,26 +253,34 @@ void MSComm::pump()
         m_event = Event::Receive;
 }
 
+void MSComm::setLineStateReader(std::unique_ptr<LineStateReader> reader)
+{
+    m_lineReader = reader ? std::move(reader) : std::make_unique<LineStateReader>();
+    m_haveLineState = false;
+}
+
 void MSComm::pollLineState()
 {
-    if (!m_lineStateSupported || (m_haveLineState && m_linePoll.elapsed() < kLinePollMs))
+    if ((!m_watchModemLines && !m_countLineErrors) ||
+        (m_haveLineState && m_linePoll.elapsed() < kLinePollMs))
+        return;
+    const int fd = static_cast<int>(m_port.handle());
+    if (fd < 0)
         return;
     m_linePoll.restart();
-    const int fd = static_cast<int>(m_port.handle());
+    // Asked apart: many USB adapters report their modem lines but count no line errors.
+    // Pseudo-terminals have neither; there is nothing to watch then.
     int bits = 0;
-    serial_icounter_struct counts{};
-    if (fd < 0 || ::ioctl(fd, TIOCMGET, &bits) != 0 || ::ioctl(fd, TIOCGICOUNT, &counts) != 0) {
-        // Pseudo-terminals have neither; there is nothing to watch then.
-        m_lineStateSupported = false;
-        return;
-    }
+    if (m_watchModemLines && !m_lineReader->modemLines(fd, bits))
+        m_watchModemLines = false;
+    qint64 errors = 0;
+    if (m_countLineErrors && !m_lineReader->lineErrors(fd, errors))
+        m_countLineErrors = false;
     bits &= TIOCM_CTS | TIOCM_DSR | TIOCM_CD | TIOCM_RI;
-    const qint64 errors =
-        qint64(counts.frame) + counts.overrun + counts.parity + counts.brk + counts.buf_overrun;
     if (m_haveLineState) {
-        if (bits != m_modemBits)
+        if (m_watchModemLines && bits != m_modemBits)
             m_event = Event::ModemLine;
-        if (errors != m_lineErrors)
+        if (m_countLineErrors && errors != m_lineErrors)
             m_event = Event::LineError;
     }
     m_haveLineState = true;

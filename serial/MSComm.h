@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineStateReader.h"
 #include "PortMap.h"
 
 #include <QByteArray>
@@ -8,6 +9,8 @@
 #include <QSerialPort>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 // The one serial link of the program (the transfer window owns it as MSComm1). The callers
 // poll it from loops that yield to the message loop, so every property acts at once and
@@ -115,6 +118,11 @@ public:
     // The open port's file descriptor (-1 when closed), to check what the driver holds.
     qintptr nativeHandle() const { return m_port.isOpen() ? m_port.handle() : -1; }
 
+    // Where the modem lines and line-error counters are read (the device's ioctls unless
+    // replaced, e.g. by a test). Modem-line changes are watched wherever the device reports
+    // its lines; line errors only where the driver counts them.
+    void setLineStateReader(std::unique_ptr<LineStateReader> reader);
+
     // Group owning a device, the one the user must belong to (usually dialout).
     static QString geraeteGruppe(const QString &path);
 
@@ -158,8 +166,11 @@ private:
     QString m_errorText;
     QStringList m_refused;
 
-    // Modem lines and line-error counters, polled at most every few ms.
-    bool m_lineStateSupported = true;
+    // Modem lines and line-error counters, polled at most every few ms; each is watched for
+    // as long as the device offers it.
+    std::unique_ptr<LineStateReader> m_lineReader;
+    bool m_watchModemLines = true;
+    bool m_countLineErrors = true;
     bool m_haveLineState = false;
     int m_modemBits = 0;
     qint64 m_lineErrors = 0;

@@ -16,6 +16,13 @@ QStringList PrintStreamInstrument::sampleLines()
             QStringLiteral("  4:    15.0 µm  FE"), QStringLiteral("  5:    12.9 µm  FE")};
 }
 
+LineSettings PrintStreamInstrument::line() const
+{
+    return {m_options.baud ? m_options.baud : 1200, 'n',
+            m_options.dataBits ? m_options.dataBits : 8,
+            m_options.stopBits ? m_options.stopBits : 1};
+}
+
 QByteArray PrintStreamInstrument::printout() const
 {
     QByteArray out;
@@ -27,8 +34,14 @@ QByteArray PrintStreamInstrument::printout() const
 
 void PrintStreamInstrument::portOpened(InstrumentSimulator &sim)
 {
-    if (m_played && !m_options.repeat)
+    if (!m_options.startOnOpen || (m_played && !m_options.repeat))
         return;
     m_played = true;
+    sim.send(printout(), m_options.delayMs);
+}
+
+void PrintStreamInstrument::triggered(InstrumentSimulator &sim, const QString &)
+{
+    // The print key: one printout each time it is pressed.
     sim.send(printout(), m_options.delayMs);
 }

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
+#include <sys/ioctl.h>
 #include <termios.h>
 
 namespace {
@@ -19,6 +21,27 @@ PortMap mapInto(const QTemporaryDir &dir)
         map.setDevice(n, dir.filePath(QStringLiteral("com%1").arg(n)));
     return map;
 }
+
+// Modem lines and error counters as a test sets them; a pseudo-terminal has neither.
+class ScriptedLineState : public LineStateReader {
+public:
+    std::atomic<int> bits{TIOCM_CTS};
+    std::atomic<qint64> errors{0};
+    std::atomic<int> polls{0};
+    bool hasCounters = true;
+
+    bool modemLines(int, int &out) override
+    {
+        out = bits;
+        ++polls;
+        return true;
+    }
+    bool lineErrors(int, qint64 &out) override
+    {
+        out = errors;
+        return hasCounters;
+    }
+};
 } // namespace
 
 class tst_MSComm : public QObject {
@@ -120,6 +143,42 @@ private Q_SLOTS:
         QVERIFY(m_link->Abgelehnt().contains(QStringLiteral("DTR")));
         QVERIFY(m_link->PortOpen());
         QCOMPARE(m_link->Fehler(), MSComm::LinkError::None);
+    }
+
+    // A USB adapter without line-error counters still reports its modem lines: a change of
+    // DSR is the modem-line event there; line errors are not counted.
+    void modemLineEvents_data()
+    {
+        QTest::addColumn<bool>("hasCounters");
+        QTest::addColumn<bool>("lineChanges");
+        QTest::addColumn<bool>("errorsChange");
+        QTest::addColumn<MSComm::Event>("expected");
+        QTest::newRow("no counters, DSR") << false << true << false << MSComm::Event::ModemLine;
+        QTest::newRow("no counters, errors") << false << false << true << MSComm::Event::None;
+        QTest::newRow("counters, DSR") << true << true << false << MSComm::Event::ModemLine;
+        QTest::newRow("counters, errors") << true << false << true << MSComm::Event::LineError;
+        QTest::newRow("counters, both") << true << true << true << MSComm::Event::LineError;
+    }
+    void modemLineEvents()
+    {
+        QFETCH(bool, hasCounters);
+        QFETCH(bool, lineChanges);
+        QFETCH(bool, errorsChange);
+        QFETCH(MSComm::Event, expected);
+        auto reader = std::make_unique<ScriptedLineState>();
+        ScriptedLineState *lines = reader.get();
+        lines->hasCounters = hasCounters;
+        m_link->setLineStateReader(std::move(reader));
+        QVERIFY(m_link->setPortOpen(true));
+        QTRY_VERIFY_WITH_TIMEOUT((m_link->CommEvent(), lines->polls > 0), 10000);
+        if (lineChanges)
+            lines->bits = TIOCM_CTS | TIOCM_DSR;
+        if (errorsChange)
+            lines->errors = 3;
+        // Two more polls: the change has surely been looked at.
+        const int seen = lines->polls;
+        QTRY_VERIFY_WITH_TIMEOUT((m_link->CommEvent(), lines->polls >= seen + 2), 10000);
+        QCOMPARE(m_link->CommEvent(), expected);
     }
 
     void portNumberAndOpening()

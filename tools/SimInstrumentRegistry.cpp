@@ -1,0 +1,26 @@
+#include "SimInstrumentRegistry.h"
+
+#include "PrintStreamInstrument.h"
+#include "SimInstrument.h"
+
+const QList<SimInstrumentRegistry::Entry> &SimInstrumentRegistry::entries()
+{
+    static const QList<Entry> all = {
+        {QStringLiteral("print-stream"),
+         QStringLiteral("prints the stored lines and \"End\" each time the port is opened or a "
+                        "key is pressed (the 1200-baud print output)"),
+         [](const SimOptions &o) { return std::make_unique<PrintStreamInstrument>(o); }},
+        {QStringLiteral("script"),
+         QStringLiteral("answers only what the answer script (--script) says"),
+         [](const SimOptions &) { return std::make_unique<SimInstrument>(); }},
+    };
+    return all;
+}
+
+const SimInstrumentRegistry::Entry *SimInstrumentRegistry::find(const QString &name)
+{
+    for (const Entry &e : entries())
+        if (e.name == name)
+            return &e;
+    return nullptr;
+}
