@@ -7,10 +7,12 @@
 #include "Numbers.h"
 #include "ProgramFolder.h"
 #include "Programmzustand.h"
+#include "RegularFile.h"
 #include "Shell.h"
 #include "Warte.h"
 #include "Win1252.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -280,26 +282,27 @@ void Messreihe::stat1_Write()
     Programmzustand &z = m_z;
     z.ListenPos = 0;
 
-    // The series text goes through the temporary file as the program always did; when the
-    // program folder cannot be written, the text is read from memory so nothing is lost.
-    const QString text = z.Datenpuffer + kCrLf;
+    // The series text goes through the temporary file as the program always did. When the
+    // program folder cannot be written, or "dummy.mes" is no regular file (a pipe would
+    // block, a device never end), or it does not read back as written, the text is taken
+    // from memory, so nothing is lost and nothing waits.
+    QByteArray bytes = Win1252::encode(z.Datenpuffer);
+    bytes.append("\r\n");
     z.Datenpuffer.clear();
-    QString gelesen;
-    QFile dummy(ProgramFolder::file(QStringLiteral("dummy.mes")));
-    const QByteArray bytes = Win1252::encode(text);
-    if (dummy.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-        dummy.write(bytes) == bytes.size()) {
+    const QString dummyPfad = ProgramFolder::file(QStringLiteral("dummy.mes"));
+    QFile dummy;
+    if (RegularFile::openForWriting(dummy, dummyPfad)) {
+        const bool geschrieben = dummy.write(bytes) == bytes.size();
         dummy.close();
-        if (dummy.open(QIODevice::ReadOnly))
-            gelesen = Win1252::decode(dummy.readAll());
-        else
-            gelesen = text;
-    } else {
-        gelesen = text;
+        QByteArray gelesen;
+        if (geschrieben &&
+            RegularFile::readAll(dummyPfad, bytes.size(), gelesen) == RegularFile::Status::Ok &&
+            gelesen.size() == bytes.size())
+            bytes.swap(gelesen);
     }
-    dummy.close();
 
-    const QString eintraege = zeilenAuswerten(Win1252::splitLines(gelesen));
+    const QString eintraege = zeilenAuswerten(bytes);
+    bytes.clear();
     m_clipboard.clear();
     m_clipboard.setText(z.Kopftext + kCrLf + kCrLf + z.zeige_stat + kCrLf + eintraege + kCrLf +
                         kCrLf);
@@ -308,24 +311,65 @@ void Messreihe::stat1_Write()
 
 QString Messreihe::zeilenAuswerten(const QStringList &lines)
 {
-    Programmzustand &z = m_z;
     QString eintraege;
-    m_stapel = true;
-    m_stapelOffen = false;
-    for (const QString &line : lines) {
-        z.Rohzeile = line + QLatin1Char(' ');
-        z.ListenEintrag.clear();
-        Zeile_auswerten();
-        if (!z.ListenEintrag.isEmpty()) {
-            setListEntry(z.ListenPos, z.ListenEintrag);
-            ++z.ListenPos;
-            eintraege.append(z.ListenEintrag).append(kCrLf);
+    beginneStapel();
+    for (const QString &line : lines)
+        eineZeileAuswerten(line, eintraege);
+    beendeStapel();
+    return eintraege;
+}
+
+QString Messreihe::zeilenAuswerten(const QByteArray &text)
+{
+    // Line by line straight from the bytes: a file of millions of short lines never stands
+    // in memory as a list of strings. A line ends at CR or CR LF; a lone LF stays in it.
+    QString eintraege;
+    beginneStapel();
+    const char *p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    const auto zeile = [&](qsizetype ende) {
+        eineZeileAuswerten(Win1252::decode(QByteArray::fromRawData(p + start, ende - start)),
+                           eintraege);
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == '\r') {
+            zeile(i);
+            if (i + 1 < n && p[i + 1] == '\n')
+                ++i;
+            start = i + 1;
         }
     }
+    if (start < n)
+        zeile(n);
+    beendeStapel();
+    return eintraege;
+}
+
+void Messreihe::beginneStapel()
+{
+    m_stapel = true;
+    m_stapelOffen = false;
+}
+
+void Messreihe::beendeStapel()
+{
     m_stapel = false;
     if (m_stapelOffen)
         schreibeStatistikText(m_stapelEinheit, m_stapelTolmin, m_stapelTolmax);
-    return eintraege;
+}
+
+void Messreihe::eineZeileAuswerten(const QString &line, QString &eintraege)
+{
+    Programmzustand &z = m_z;
+    z.Rohzeile = line + QLatin1Char(' ');
+    z.ListenEintrag.clear();
+    Zeile_auswerten();
+    if (!z.ListenEintrag.isEmpty()) {
+        setListEntry(z.ListenPos, z.ListenEintrag);
+        ++z.ListenPos;
+        eintraege.append(z.ListenEintrag).append(kCrLf);
+    }
 }
 
 QString Messreihe::berichtText() const
@@ -339,7 +383,7 @@ QString Messreihe::berichtText() const
     return m_z.Kopftext + kCrLf + kCrLf + m_z.zeige_stat + kCrLf + eintraege + kCrLf + kCrLf;
 }
 
-void Messreihe::setListEntry(int index, const QString &entry)
+void Messreihe::setListEntry(qsizetype index, const QString &entry)
 {
     if (index < 0)
         return;
@@ -653,11 +697,26 @@ void Messreihe::mnuOpen_Click()
 bool Messreihe::oeffnen(const QString &path)
 {
     Programmzustand &z = m_z;
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
-        m_dialoge.message(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden.")
-                              .arg(QDir::toNativeSeparators(path)),
-                          QString(), DialogService::Icon::Exclamation, DialogService::Buttons::Ok);
+    // Only a regular file, and no more of it than a series can fill: a device such as
+    // /dev/zero would otherwise be read until the memory runs out, a pipe wait for ever.
+    QByteArray bytes;
+    const RegularFile::Status status = RegularFile::readAll(path, MesDatei::kMaxBytes, bytes);
+    if (status != RegularFile::Status::Ok) {
+        const QString name = QDir::toNativeSeparators(path);
+        QString text;
+        if (status == RegularFile::Status::TooLarge)
+            text = QStringLiteral("Die Datei \"%1\" ist zu groß für eine Messdatei (mehr als "
+                                  "%2 MB) und wird nicht geöffnet.")
+                       .arg(name)
+                       .arg(MesDatei::kMaxBytes / (1024 * 1024));
+        else if (status == RegularFile::Status::NotRegular && !QFileInfo(path).isDir())
+            text = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: sie ist keine "
+                                  "gewöhnliche Datei, sondern ein Gerät oder eine Pipe.")
+                       .arg(name);
+        else
+            text = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden.").arg(name);
+        m_dialoge.message(text, QString(), DialogService::Icon::Exclamation,
+                          DialogService::Buttons::Ok);
         return false;
     }
     z.Kopftext.clear();
@@ -673,8 +732,11 @@ bool Messreihe::oeffnen(const QString &path)
     z.txtTolmin.clear();
     z.txtTolmax.clear();
 
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
     const MesDatei::Inhalt in = MesDatei::lesen(&file);
     file.close();
+    bytes.clear();
     z.EinheitMM = in.einheitMM;
     z.Kopftext = in.kopftext;
     z.txtEingabe1 = in.felder[0];

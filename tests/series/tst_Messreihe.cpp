@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 const QString kUngueltig = QStringLiteral("Die Einlesedaten sind ungültig!");
 
@@ -81,6 +83,10 @@ private Q_SLOTS:
     void failingSaveKeepsOldFile();
     void badFiles_data();
     void badFiles();
+    void devicesPipesLargeFilesRefused_data();
+    void devicesPipesLargeFilesRefused();
+    void temporaryFileNotRegular_data();
+    void temporaryFileNotRegular();
     void closeValueListAsksOnce();
 };
 
@@ -730,6 +736,73 @@ void tst_Messreihe::badFiles()
     // Still usable afterwards.
     u.auswerten(QStringLiteral("1: 10 µm\r\n2: 20 µm"));
     QCOMPARE(u.z.stat1Mess.size(), 2);
+}
+
+void tst_Messreihe::devicesPipesLargeFilesRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    const QString keine = QStringLiteral("keine gewöhnliche Datei");
+    QTest::newRow("/dev/zero") << "/dev/zero" << keine;
+    QTest::newRow("link to /dev/zero") << "link" << keine;
+    QTest::newRow("fifo") << "fifo" << keine;
+    QTest::newRow("over 32 MB") << "large" << QStringLiteral("ist zu groß für eine Messdatei");
+}
+
+void tst_Messreihe::devicesPipesLargeFilesRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    Umgebung u;
+    QString path = u.home.file(QStringLiteral("x.mes"));
+    if (kind == QLatin1String("/dev/zero")) {
+        path = kind;
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(32 * 1024 * 1024 + 1)); // sparse: no disk space taken
+    }
+    u.z.Kopftext = QStringLiteral("alt");
+    QVERIFY(!u.reihe.oeffnen(path));
+    QCOMPARE(u.dialoge.messages().size(), 1);
+    const QString text = u.dialoge.messages().first();
+    QVERIFY2(text.contains(message), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1Char('"') + path + QLatin1Char('"')), qPrintable(text));
+    QCOMPARE(u.dialoge.calls.first().icon, DialogService::Icon::Exclamation);
+    // Nothing was evaluated: no temporary file written, the header as it was.
+    QVERIFY(!QFile::exists(u.home.file(QStringLiteral("dummy.mes"))));
+    QCOMPARE(u.z.Kopftext, QStringLiteral("alt"));
+    QVERIFY(!u.shell.formsOpen);
+}
+
+void tst_Messreihe::temporaryFileNotRegular_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("link to /dev/zero") << "link";
+    QTest::newRow("folder") << "folder";
+}
+
+void tst_Messreihe::temporaryFileNotRegular()
+{
+    QFETCH(QString, kind);
+    Umgebung u;
+    const QString dummy = u.home.file(QStringLiteral("dummy.mes"));
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(dummy).constData(), 0600), 0);
+    else if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dummy));
+    else
+        QVERIFY(QDir().mkpath(dummy));
+    // A pipe would block the evaluation, a device never end it: the text comes from memory.
+    u.auswerten(QStringLiteral("1: 10 µm FE\r\n2: 20 µm FE"));
+    QCOMPARE(u.z.stat1Mess, (QStringList{"1: 10,0 µm  FE", "2: 20,0 µm  FE"}));
+    QVERIFY(u.z.zeige_stat.startsWith(QStringLiteral("No:        2\r\n")));
+    QVERIFY(u.dialoge.messages().isEmpty());
 }
 
 void tst_Messreihe::closeValueListAsksOnce()
