@@ -74,15 +74,26 @@ QString pointToComma(const QString &text)
     return text.left(dot) + QLatin1Char(',') + text.mid(dot + 1, 2);
 }
 
-// Whether the line holds the decimal number n directly followed by ":".
-bool enthaeltNummer(const QString &line, int n)
+// The part of an entry from its colon on as the series text holds it: at most 20 characters,
+// as files have always had it, where that cuts only (into) the tolerance mark. An entry that
+// is longer without its mark keeps value, unit and tag whole and drops the mark, which the
+// next evaluation sets again; cutting it would lose the unit, and with it the value.
+QStringView abDoppelpunkt(QStringView teil)
 {
-    char16_t buf[16];
+    QStringView ohneMarke = teil;
+    if (teil.endsWith(u"     <") || teil.endsWith(u"     >"))
+        ohneMarke.chop(6);
+    return ohneMarke.size() > 20 ? ohneMarke : teil.left(20);
+}
+
+// Whether the line holds the decimal number n directly followed by ":".
+bool enthaeltNummer(const QString &line, qint64 n)
+{
+    char16_t buf[24];
     int len = 0;
-    char16_t digits[12];
+    char16_t digits[20];
     int d = 0;
-    unsigned int u = n < 0 ? static_cast<unsigned int>(-static_cast<long long>(n))
-                           : static_cast<unsigned int>(n);
+    quint64 u = n < 0 ? 0 - static_cast<quint64>(n) : static_cast<quint64>(n);
     do {
         digits[d++] = static_cast<char16_t>(u'0' + u % 10);
         u /= 10;
@@ -166,7 +177,20 @@ void Messreihe::Messwert_lesen()
         return;
 
     const qsizetype colon = z.Rohzeile.indexOf(QLatin1Char(':'));
-    z.MesswertText = z.Rohzeile.mid(colon + 1, 20);
+    // 20 characters, but a number running on beyond them is taken whole: a long value the
+    // parser wrote itself (plain digits, no exponent) must read back as the same value.
+    const QStringView rest = QStringView(z.Rohzeile).mid(colon + 1);
+    qsizetype laenge = qMin<qsizetype>(rest.size(), 20);
+    if (laenge < rest.size()) {
+        qsizetype anfang = 0;
+        while (anfang < laenge && (rest[anfang] == u' ' || rest[anfang] == u'\t'))
+            ++anfang;
+        qsizetype ende = 0;
+        if (anfang < laenge)
+            Numbers::read(rest.mid(anfang), &ende);
+        laenge = qMax(laenge, anfang + ende);
+    }
+    z.MesswertText = rest.left(laenge).toString();
     if (z.MesswertText == QLatin1String("0"))
         z.MesswertText.clear();
 
@@ -176,7 +200,13 @@ void Messreihe::Messwert_lesen()
     if (thickness && z.MesswertText.contains(QLatin1Char('-')))
         z.MesswertText = QStringLiteral("0.0");
 
-    z.MesswertText = Numbers::shortest(std::fabs(Numbers::read(z.MesswertText)));
+    const double gelesen = std::fabs(Numbers::read(z.MesswertText));
+    // Digits beyond the range of any number are no value (they would count as infinity).
+    if (!std::isfinite(gelesen)) {
+        z.MesswertText.clear();
+        return;
+    }
+    z.MesswertText = Numbers::shortest(gelesen);
     if (z.MesswertText == QLatin1String("0"))
         z.MesswertText = QStringLiteral("0.0");
 
@@ -200,8 +230,14 @@ void Messreihe::Messwert_lesen()
             z.Einheit = QStringLiteral("µm");
         }
     }
-    if (z.Rohzeile.contains(QLatin1Char('K')))
-        z.MesswertText = Numbers::shortest(Numbers::read(z.MesswertText) * 1000);
+    if (z.Rohzeile.contains(QLatin1Char('K'))) {
+        const double mal1000 = Numbers::read(z.MesswertText) * 1000;
+        if (!std::isfinite(mal1000)) {
+            z.MesswertText.clear();
+            return;
+        }
+        z.MesswertText = Numbers::shortest(mal1000);
+    }
 
     z.lblmicron = z.Einheit;
 
@@ -435,23 +471,26 @@ void Messreihe::Statistik_Text()
 {
     Programmzustand &z = m_z;
     const double x = z.MesswertZahl;
-    const int n = z.StatAnzahl;
+    const qint64 n = z.StatAnzahl;
     if (!m_stapel)
         z.zeige_stat.clear();
     z.StatSumme += x;
     z.StatQuadratsumme += x * x;
-    if (x < z.StatMin) {
+    // The extremes start from the first value: the reset values 65000 and 0 would leave
+    // the minimum of a series at 65000 and more, or the maximum of one of zeros, blank.
+    if (n == 1 || x < z.StatMin) {
         z.StatMin = x;
         z.MinText = formatF(x);
     }
-    if (x > z.StatMax) {
+    if (n == 1 || x > z.StatMax) {
         z.StatMax = x;
         z.MaxText = formatF(x);
     }
     if (n < 2)
         return;
-    z.StatMittel = z.StatSumme / n;
-    double var = (z.StatQuadratsumme - z.StatSumme * z.StatSumme / n) / (n - 1);
+    const double anzahl = static_cast<double>(n);
+    z.StatMittel = z.StatSumme / anzahl;
+    double var = (z.StatQuadratsumme - z.StatSumme * z.StatSumme / anzahl) / (anzahl - 1);
     if (var < 0)
         var = 0;
     z.StatStdAbw = std::sqrt(var);
@@ -538,7 +577,8 @@ void Messreihe::Berechne_MinMax()
 
 void Messreihe::Linien_diagramm()
 {
-    m_z.DiagrammNr = m_z.StatAnzahl;
+    // StatAnzahl stops at kMaxWerte.
+    m_z.DiagrammNr = static_cast<qint32>(m_z.StatAnzahl);
     m_z.DiagrammWert = m_z.MesswertZahl;
     Berechne_MinMax();
     if (m_zeichner)
@@ -561,8 +601,9 @@ void Messreihe::stat1_Refresh()
             break;
         if (hatEinheit(entry)) {
             const qsizetype colon = entry.indexOf(QLatin1Char(':'));
-            z.Datenpuffer +=
-                QString::number(z.MessNr) + entry.mid(qMax<qsizetype>(colon, 0), 20) + kCrLf;
+            z.Datenpuffer.append(QString::number(z.MessNr))
+                .append(abDoppelpunkt(QStringView(entry).mid(qMax<qsizetype>(colon, 0))))
+                .append(kCrLf);
             ++z.MessNr;
         }
         ++z.ListenPos;
