@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -11,58 +12,145 @@ bool isBlank(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
 // Parses sign, digits and one separator from pos; returns the number of characters taken
 // (0 when there are no digits) and the value.
 qsizetype scan(QStringView text, qsizetype pos, double &value)
 {
-    // Every number is parsed on the hot path of an evaluation: a stack buffer and
-    // from_chars, no allocation. Longer digit runs than fit are cut (beyond double precision).
-    char buf[64];
-    int n = 0;
+    // Every number is parsed on the hot path of an evaluation: an ordinary one goes through a
+    // stack buffer in one pass. Only a longer digit run takes the heap, and is read whole.
+    char stack[64];
+    qsizetype n = 0;
     qsizetype i = pos;
+    bool negative = false;
     if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        if (text[i] == QLatin1Char('-'))
-            buf[n++] = '-';
+        negative = text[i] == QLatin1Char('-');
+        if (negative)
+            stack[n++] = '-';
         ++i;
     }
+    const qsizetype start = i;
     bool digits = false, separator = false;
     for (; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            if (n < int(sizeof buf) - 1)
-                buf[n++] = static_cast<char>(c.unicode());
-            else if (!separator)
-                ++n; // a whole part too long to hold: reads as infinity below
+        char ch;
+        if (isDigit(c)) {
             digits = true;
+            ch = static_cast<char>(c.unicode());
         } else if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && !separator) {
-            if (n < int(sizeof buf) - 1)
-                buf[n++] = '.';
             separator = true;
+            ch = '.';
         } else {
             break;
         }
+        if (n < qsizetype(sizeof stack))
+            stack[n] = ch;
+        ++n;
     }
     if (!digits) {
         value = 0;
         return 0;
     }
-    if (n > int(sizeof buf) - 1) {
-        value = buf[0] == '-' ? -HUGE_VAL : HUGE_VAL;
-        return i - pos;
+
+    const char *buf = stack;
+    std::string heap;
+    if (n > qsizetype(sizeof stack)) {
+        heap.reserve(static_cast<size_t>(n));
+        if (negative)
+            heap.push_back('-');
+        for (qsizetype q = start; q < i; ++q)
+            heap.push_back(isDigit(text[q]) ? static_cast<char>(text[q].unicode()) : '.');
+        buf = heap.data();
     }
-    if (std::from_chars(buf, buf + n, value).ec != std::errc())
-        value = buf[0] == '-' ? -HUGE_VAL : HUGE_VAL; // out of range
+    if (std::from_chars(buf, buf + n, value).ec != std::errc()) {
+        // Beyond the range of a double: a whole part with a digit other than 0 is too large,
+        // anything else too small to tell from zero.
+        const char *q = buf + (negative ? 1 : 0);
+        while (q != buf + n && *q == '0')
+            ++q;
+        value = q != buf + n && *q != '.' ? HUGE_VAL : 0.0;
+        if (negative)
+            value = -value;
+    }
     return i - pos;
+}
+
+// A value to at most 15 significant digits: d[0..m-1] (the rest are zeros), the power of
+// ten of d[0], and the sign.
+struct Significant {
+    char d[17];
+    int m = 0;
+    int exponent = 0;
+    bool negative = false;
+    char at(int idx) const { return idx >= 0 && idx < m ? d[idx] : '0'; }
+};
+
+// Digits and power of ten of "d.ddd…e±x" as to_chars writes it in scientific form.
+void mantissa(const char *p, Significant &s)
+{
+    s.m = 0;
+    s.d[s.m++] = *p++;
+    if (*p == '.')
+        for (++p; *p != 'e'; ++p)
+            s.d[s.m++] = *p;
+    const bool minus = p[1] == '-';
+    int e = 0;
+    for (p += 2; *p >= '0' && *p <= '9'; ++p)
+        e = e * 10 + (*p - '0');
+    s.exponent = minus ? -e : e;
+}
+
+Significant significant(double value)
+{
+    Significant s;
+    s.negative = std::signbit(value);
+    const double a = std::fabs(value);
+    // From the shortest form that reads back as the value, which is cheap to get: with at
+    // most 15 digits it is the 15-digit form itself (any such decimal survives the trip
+    // through a double). A longer one rounds to the same 15 digits as the value itself,
+    // unless it ends in a 5 right after them: no shorter or nearer decimal lies between it
+    // and the value, so only then can the two fall on different sides of a half.
+    char sci[40];
+    *std::to_chars(sci, sci + sizeof sci - 1, a, std::chars_format::scientific).ptr = 0;
+    mantissa(sci, s);
+    // (Subnormal values hold fewer digits than that and take the exact way too.)
+    if ((s.m == 16 && s.d[15] == '5') || (a != 0 && a < std::numeric_limits<double>::min())) {
+        *std::to_chars(sci, sci + sizeof sci - 1, a, std::chars_format::scientific, 14).ptr = 0;
+        mantissa(sci, s);
+    } else if (s.m > 15) {
+        const bool up = s.d[15] >= '5';
+        s.m = 15;
+        if (up) {
+            int i = 14;
+            for (; i >= 0 && s.d[i] == '9'; --i)
+                s.d[i] = '0';
+            if (i >= 0) {
+                ++s.d[i];
+            } else {
+                s.d[0] = '1';
+                ++s.exponent;
+            }
+        }
+    }
+    while (s.m > 1 && s.d[s.m - 1] == '0')
+        --s.m;
+    return s;
 }
 } // namespace
 
-double Numbers::read(QStringView text)
+double Numbers::read(QStringView text, qsizetype *end)
 {
     qsizetype i = 0;
     while (i < text.size() && isBlank(text[i]))
         ++i;
     double v = 0;
-    scan(text, i, v);
+    const qsizetype taken = scan(text, i, v);
+    if (end)
+        *end = taken ? i + taken : 0;
     return v;
 }
 
@@ -86,25 +174,18 @@ QString Numbers::format(double value, int decimals)
     if (!std::isfinite(value))
         return QString::number(value);
     decimals = qBound(0, decimals, 20);
-    // The shortest text that reads back as the value is its decimal form: 2.675 stays 2.675.
-    char text[400];
-    const char *end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
-    const char *p = text;
-    const bool negative = *p == '-';
-    if (negative)
-        ++p;
-    const char *dot = std::find(p, end, '.');
-    const char *frac = dot == end ? end : dot + 1;
+    // Halves are judged on the value's 15-digit decimal form, the form it is shown and read
+    // in: a mean of 4571.05 held as 4571.0499999999993 rounds up.
+    const Significant s = significant(value);
+    const auto digitAt = [&s](int power) { return s.at(s.exponent - power); };
 
     // Whole digits and the kept decimals in one run, with room for a carry in front.
     char digits[400];
     int n = 1;
     digits[0] = '0';
-    for (const char *q = p; q != dot; ++q)
-        digits[n++] = *q;
-    for (int i = 0; i < decimals; ++i)
-        digits[n++] = frac + i < end ? frac[i] : '0';
-    if (frac + decimals < end && frac[decimals] >= '5') {
+    for (int power = std::max(s.exponent, 0); power >= -decimals; --power)
+        digits[n++] = digitAt(power);
+    if (digitAt(-decimals - 1) >= '5') {
         int i = n - 1;
         for (; digits[i] == '9'; --i)
             digits[i] = '0';
@@ -116,7 +197,7 @@ QString Numbers::format(double value, int decimals)
     QString out;
     out.reserve(n + 2);
     const bool zero = std::all_of(digits + first, digits + n, [](char c) { return c == '0'; });
-    if (negative && !zero)
+    if (s.negative && !zero)
         out.append(QLatin1Char('-'));
     out.append(QLatin1String(digits + first, whole - first));
     if (decimals > 0)
@@ -128,13 +209,32 @@ QString Numbers::shortest(double value)
 {
     if (!std::isfinite(value))
         return QString::number(value);
-    // %.15g: once per value of every evaluation, so to_chars rather than QString::number.
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    for (char *p = buf; p != res.ptr; ++p)
-        if (*p == '.')
-            *p = ',';
-    return QString::fromLatin1(buf, res.ptr - buf);
+    if (value == 0)
+        return QStringLiteral("0");
+    // Plain digits, never an exponent: every reader of the program takes the text back as
+    // the same value, and "1e-05" would read as 1.
+    const Significant s = significant(value);
+    char buf[400];
+    char *p = buf;
+    if (s.negative)
+        *p++ = '-';
+    if (s.exponent >= 0) {
+        for (int idx = 0; idx <= s.exponent; ++idx)
+            *p++ = s.at(idx);
+        if (s.m - 1 > s.exponent) {
+            *p++ = ',';
+            for (int idx = s.exponent + 1; idx < s.m; ++idx)
+                *p++ = s.d[idx];
+        }
+    } else {
+        *p++ = '0';
+        *p++ = ',';
+        for (int z = 1; z < -s.exponent; ++z)
+            *p++ = '0';
+        for (int idx = 0; idx < s.m; ++idx)
+            *p++ = s.d[idx];
+    }
+    return QString::fromLatin1(buf, p - buf);
 }
 
 qint64 Numbers::roundEven(double value)

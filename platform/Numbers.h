@@ -7,15 +7,18 @@
 // and every reader takes either.
 class Numbers {
 public:
-    // Leading blanks skipped, an optional sign, digits with one decimal point or comma;
-    // stops at the first other character. No number reads as 0.
-    static double read(QStringView text);
+    // Leading blanks skipped, an optional sign, digits with one decimal point or comma, of
+    // any length; stops at the first other character. No number reads as 0, one beyond the
+    // range of a double as infinity. end (when given) becomes the index just after the
+    // number, 0 when there is none.
+    static double read(QStringView text, qsizetype *end = nullptr);
     // A number as read() takes it, with blanks around it and nothing else.
     static bool isNumeric(QStringView text);
     // The formats "0.0" (decimals 1) and "0.00" (decimals 2): halves rounded away from zero
-    // on the decimal value, decimal comma.
+    // on the value's 15-significant-digit decimal form, decimal comma.
     static QString format(double value, int decimals);
-    // Unformatted form: up to 15 significant digits, no trailing zeros, decimal comma.
+    // Unformatted form: up to 15 significant digits, no trailing zeros, decimal comma, plain
+    // digits without an exponent (0.00001 is "0,00001"), so read() takes it back.
     static QString shortest(double value);
     // Whole number from a double, halves to the even neighbour.
     static qint64 roundEven(double value);

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QIODevice>
 
+#include <cstring>
+
 namespace {
 // 0x80..0x9F differ from Latin-1; 0 marks the five undefined bytes (kept as C1 controls).
 constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -74,19 +76,28 @@ QStringList Win1252::splitLines(const QString &text)
 
 bool Win1252::readLine(QIODevice &dev, QString &line)
 {
+    // In blocks rather than byte by byte: a file may hold one line of many megabytes.
     QByteArray bytes;
-    char c;
     bool any = false;
-    while (dev.getChar(&c)) {
+    char block[4096];
+    for (;;) {
+        const qint64 got = dev.peek(block, sizeof block);
+        if (got <= 0)
+            break;
         any = true;
-        if (c == '\r') {
-            char next;
-            if (dev.peek(&next, 1) == 1 && next == '\n')
-                dev.getChar(&next);
-            line = decode(bytes);
-            return true;
+        const char *cr = static_cast<const char *>(std::memchr(block, '\r', size_t(got)));
+        if (!cr) {
+            bytes.append(block, qsizetype(got));
+            dev.skip(got);
+            continue;
         }
-        bytes.append(c);
+        bytes.append(block, cr - block);
+        dev.skip(cr - block + 1);
+        char next;
+        if (dev.peek(&next, 1) == 1 && next == '\n')
+            dev.skip(1);
+        line = decode(bytes);
+        return true;
     }
     line = decode(bytes);
     return any;

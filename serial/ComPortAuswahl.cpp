@@ -6,8 +6,10 @@
 #include "PortMap.h"
 #include "ProgramFolder.h"
 #include "Programmzustand.h"
+#include "RegularFile.h"
 #include "Win1252.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,9 +48,13 @@ std::optional<int> ComPortAuswahl::readPortNumber(QIODevice &dev)
 
 bool ComPortAuswahl::readPortFile(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // Only the first line counts. A pipe or a device in the file's place is no port file:
+    // it would block the start or be read without end.
+    QByteArray bytes;
+    if (RegularFile::readHead(path, 4096, bytes) != RegularFile::Status::Ok)
         return false;
+    QBuffer f(&bytes);
+    f.open(QIODevice::ReadOnly);
     const auto n = readPortNumber(f);
     // The number becomes the program's port only when the link takes it (1..16), so that a
     // bad file never leaves an unusable port behind.

@@ -1,9 +1,10 @@
 #include "PortMap.h"
 
 #include "ProgramFolder.h"
+#include "RegularFile.h"
 #include "Win1252.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QRegularExpression>
 
 PortMap::PortMap()
@@ -15,9 +16,15 @@ PortMap::PortMap()
 PortMap PortMap::fromProgramFolder()
 {
     PortMap map;
-    QFile f(ProgramFolder::file(QStringLiteral("ports.conf")));
-    if (f.open(QIODevice::ReadOnly))
+    // A few lines a port; anything that is no regular file or far too large for that is
+    // passed over as an unreadable file is, and the defaults stay.
+    QByteArray bytes;
+    if (RegularFile::readAll(ProgramFolder::file(QStringLiteral("ports.conf")), 1024 * 1024,
+                             bytes) == RegularFile::Status::Ok) {
+        QBuffer f(&bytes);
+        f.open(QIODevice::ReadOnly);
         map.read(f);
+    }
     return map;
 }
 

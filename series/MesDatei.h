@@ -8,6 +8,10 @@ class QIODevice;
 // lines end in CR LF.
 class MesDatei {
 public:
+    // Far more than a full series ever takes (10000 values and a header are under 1 MB);
+    // a larger file is no measurement file and is not read.
+    static constexpr qint64 kMaxBytes = 32 * 1024 * 1024;
+
     struct Inhalt {
         bool einheitMM = false;
         // Header block lines as read, each with CR LF (empty without a header).

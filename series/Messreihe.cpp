@@ -7,10 +7,12 @@
 #include "Numbers.h"
 #include "ProgramFolder.h"
 #include "Programmzustand.h"
+#include "RegularFile.h"
 #include "Shell.h"
 #include "Warte.h"
 #include "Win1252.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -72,15 +74,26 @@ QString pointToComma(const QString &text)
     return text.left(dot) + QLatin1Char(',') + text.mid(dot + 1, 2);
 }
 
-// Whether the line holds the decimal number n directly followed by ":".
-bool enthaeltNummer(const QString &line, int n)
+// The part of an entry from its colon on as the series text holds it: at most 20 characters,
+// as files have always had it, where that cuts only (into) the tolerance mark. An entry that
+// is longer without its mark keeps value, unit and tag whole and drops the mark, which the
+// next evaluation sets again; cutting it would lose the unit, and with it the value.
+QStringView abDoppelpunkt(QStringView teil)
 {
-    char16_t buf[16];
+    QStringView ohneMarke = teil;
+    if (teil.endsWith(u"     <") || teil.endsWith(u"     >"))
+        ohneMarke.chop(6);
+    return ohneMarke.size() > 20 ? ohneMarke : teil.left(20);
+}
+
+// Whether the line holds the decimal number n directly followed by ":".
+bool enthaeltNummer(const QString &line, qint64 n)
+{
+    char16_t buf[24];
     int len = 0;
-    char16_t digits[12];
+    char16_t digits[20];
     int d = 0;
-    unsigned int u = n < 0 ? static_cast<unsigned int>(-static_cast<long long>(n))
-                           : static_cast<unsigned int>(n);
+    quint64 u = n < 0 ? 0 - static_cast<quint64>(n) : static_cast<quint64>(n);
     do {
         digits[d++] = static_cast<char16_t>(u'0' + u % 10);
         u /= 10;
@@ -164,7 +177,20 @@ void Messreihe::Messwert_lesen()
         return;
 
     const qsizetype colon = z.Rohzeile.indexOf(QLatin1Char(':'));
-    z.MesswertText = z.Rohzeile.mid(colon + 1, 20);
+    // 20 characters, but a number running on beyond them is taken whole: a long value the
+    // parser wrote itself (plain digits, no exponent) must read back as the same value.
+    const QStringView rest = QStringView(z.Rohzeile).mid(colon + 1);
+    qsizetype laenge = qMin<qsizetype>(rest.size(), 20);
+    if (laenge < rest.size()) {
+        qsizetype anfang = 0;
+        while (anfang < laenge && (rest[anfang] == u' ' || rest[anfang] == u'\t'))
+            ++anfang;
+        qsizetype ende = 0;
+        if (anfang < laenge)
+            Numbers::read(rest.mid(anfang), &ende);
+        laenge = qMax(laenge, anfang + ende);
+    }
+    z.MesswertText = rest.left(laenge).toString();
     if (z.MesswertText == QLatin1String("0"))
         z.MesswertText.clear();
 
@@ -174,7 +200,13 @@ void Messreihe::Messwert_lesen()
     if (thickness && z.MesswertText.contains(QLatin1Char('-')))
         z.MesswertText = QStringLiteral("0.0");
 
-    z.MesswertText = Numbers::shortest(std::fabs(Numbers::read(z.MesswertText)));
+    const double gelesen = std::fabs(Numbers::read(z.MesswertText));
+    // Digits beyond the range of any number are no value (they would count as infinity).
+    if (!std::isfinite(gelesen)) {
+        z.MesswertText.clear();
+        return;
+    }
+    z.MesswertText = Numbers::shortest(gelesen);
     if (z.MesswertText == QLatin1String("0"))
         z.MesswertText = QStringLiteral("0.0");
 
@@ -198,8 +230,14 @@ void Messreihe::Messwert_lesen()
             z.Einheit = QStringLiteral("µm");
         }
     }
-    if (z.Rohzeile.contains(QLatin1Char('K')))
-        z.MesswertText = Numbers::shortest(Numbers::read(z.MesswertText) * 1000);
+    if (z.Rohzeile.contains(QLatin1Char('K'))) {
+        const double mal1000 = Numbers::read(z.MesswertText) * 1000;
+        if (!std::isfinite(mal1000)) {
+            z.MesswertText.clear();
+            return;
+        }
+        z.MesswertText = Numbers::shortest(mal1000);
+    }
 
     z.lblmicron = z.Einheit;
 
@@ -280,26 +318,27 @@ void Messreihe::stat1_Write()
     Programmzustand &z = m_z;
     z.ListenPos = 0;
 
-    // The series text goes through the temporary file as the program always did; when the
-    // program folder cannot be written, the text is read from memory so nothing is lost.
-    const QString text = z.Datenpuffer + kCrLf;
+    // The series text goes through the temporary file as the program always did. When the
+    // program folder cannot be written, or "dummy.mes" is no regular file (a pipe would
+    // block, a device never end), or it does not read back as written, the text is taken
+    // from memory, so nothing is lost and nothing waits.
+    QByteArray bytes = Win1252::encode(z.Datenpuffer);
+    bytes.append("\r\n");
     z.Datenpuffer.clear();
-    QString gelesen;
-    QFile dummy(ProgramFolder::file(QStringLiteral("dummy.mes")));
-    const QByteArray bytes = Win1252::encode(text);
-    if (dummy.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-        dummy.write(bytes) == bytes.size()) {
+    const QString dummyPfad = ProgramFolder::file(QStringLiteral("dummy.mes"));
+    QFile dummy;
+    if (RegularFile::openForWriting(dummy, dummyPfad)) {
+        const bool geschrieben = dummy.write(bytes) == bytes.size();
         dummy.close();
-        if (dummy.open(QIODevice::ReadOnly))
-            gelesen = Win1252::decode(dummy.readAll());
-        else
-            gelesen = text;
-    } else {
-        gelesen = text;
+        QByteArray gelesen;
+        if (geschrieben &&
+            RegularFile::readAll(dummyPfad, bytes.size(), gelesen) == RegularFile::Status::Ok &&
+            gelesen.size() == bytes.size())
+            bytes.swap(gelesen);
     }
-    dummy.close();
 
-    const QString eintraege = zeilenAuswerten(Win1252::splitLines(gelesen));
+    const QString eintraege = zeilenAuswerten(bytes);
+    bytes.clear();
     m_clipboard.clear();
     m_clipboard.setText(z.Kopftext + kCrLf + kCrLf + z.zeige_stat + kCrLf + eintraege + kCrLf +
                         kCrLf);
@@ -308,24 +347,65 @@ void Messreihe::stat1_Write()
 
 QString Messreihe::zeilenAuswerten(const QStringList &lines)
 {
-    Programmzustand &z = m_z;
     QString eintraege;
-    m_stapel = true;
-    m_stapelOffen = false;
-    for (const QString &line : lines) {
-        z.Rohzeile = line + QLatin1Char(' ');
-        z.ListenEintrag.clear();
-        Zeile_auswerten();
-        if (!z.ListenEintrag.isEmpty()) {
-            setListEntry(z.ListenPos, z.ListenEintrag);
-            ++z.ListenPos;
-            eintraege.append(z.ListenEintrag).append(kCrLf);
+    beginneStapel();
+    for (const QString &line : lines)
+        eineZeileAuswerten(line, eintraege);
+    beendeStapel();
+    return eintraege;
+}
+
+QString Messreihe::zeilenAuswerten(const QByteArray &text)
+{
+    // Line by line straight from the bytes: a file of millions of short lines never stands
+    // in memory as a list of strings. A line ends at CR or CR LF; a lone LF stays in it.
+    QString eintraege;
+    beginneStapel();
+    const char *p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    const auto zeile = [&](qsizetype ende) {
+        eineZeileAuswerten(Win1252::decode(QByteArray::fromRawData(p + start, ende - start)),
+                           eintraege);
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == '\r') {
+            zeile(i);
+            if (i + 1 < n && p[i + 1] == '\n')
+                ++i;
+            start = i + 1;
         }
     }
+    if (start < n)
+        zeile(n);
+    beendeStapel();
+    return eintraege;
+}
+
+void Messreihe::beginneStapel()
+{
+    m_stapel = true;
+    m_stapelOffen = false;
+}
+
+void Messreihe::beendeStapel()
+{
     m_stapel = false;
     if (m_stapelOffen)
         schreibeStatistikText(m_stapelEinheit, m_stapelTolmin, m_stapelTolmax);
-    return eintraege;
+}
+
+void Messreihe::eineZeileAuswerten(const QString &line, QString &eintraege)
+{
+    Programmzustand &z = m_z;
+    z.Rohzeile = line + QLatin1Char(' ');
+    z.ListenEintrag.clear();
+    Zeile_auswerten();
+    if (!z.ListenEintrag.isEmpty()) {
+        setListEntry(z.ListenPos, z.ListenEintrag);
+        ++z.ListenPos;
+        eintraege.append(z.ListenEintrag).append(kCrLf);
+    }
 }
 
 QString Messreihe::berichtText() const
@@ -339,7 +419,7 @@ QString Messreihe::berichtText() const
     return m_z.Kopftext + kCrLf + kCrLf + m_z.zeige_stat + kCrLf + eintraege + kCrLf + kCrLf;
 }
 
-void Messreihe::setListEntry(int index, const QString &entry)
+void Messreihe::setListEntry(qsizetype index, const QString &entry)
 {
     if (index < 0)
         return;
@@ -391,23 +471,26 @@ void Messreihe::Statistik_Text()
 {
     Programmzustand &z = m_z;
     const double x = z.MesswertZahl;
-    const int n = z.StatAnzahl;
+    const qint64 n = z.StatAnzahl;
     if (!m_stapel)
         z.zeige_stat.clear();
     z.StatSumme += x;
     z.StatQuadratsumme += x * x;
-    if (x < z.StatMin) {
+    // The extremes start from the first value: the reset values 65000 and 0 would leave
+    // the minimum of a series at 65000 and more, or the maximum of one of zeros, blank.
+    if (n == 1 || x < z.StatMin) {
         z.StatMin = x;
         z.MinText = formatF(x);
     }
-    if (x > z.StatMax) {
+    if (n == 1 || x > z.StatMax) {
         z.StatMax = x;
         z.MaxText = formatF(x);
     }
     if (n < 2)
         return;
-    z.StatMittel = z.StatSumme / n;
-    double var = (z.StatQuadratsumme - z.StatSumme * z.StatSumme / n) / (n - 1);
+    const double anzahl = static_cast<double>(n);
+    z.StatMittel = z.StatSumme / anzahl;
+    double var = (z.StatQuadratsumme - z.StatSumme * z.StatSumme / anzahl) / (anzahl - 1);
     if (var < 0)
         var = 0;
     z.StatStdAbw = std::sqrt(var);
@@ -494,7 +577,8 @@ void Messreihe::Berechne_MinMax()
 
 void Messreihe::Linien_diagramm()
 {
-    m_z.DiagrammNr = m_z.StatAnzahl;
+    // StatAnzahl stops at kMaxWerte.
+    m_z.DiagrammNr = static_cast<qint32>(m_z.StatAnzahl);
     m_z.DiagrammWert = m_z.MesswertZahl;
     Berechne_MinMax();
     if (m_zeichner)
@@ -517,8 +601,9 @@ void Messreihe::stat1_Refresh()
             break;
         if (hatEinheit(entry)) {
             const qsizetype colon = entry.indexOf(QLatin1Char(':'));
-            z.Datenpuffer +=
-                QString::number(z.MessNr) + entry.mid(qMax<qsizetype>(colon, 0), 20) + kCrLf;
+            z.Datenpuffer.append(QString::number(z.MessNr))
+                .append(abDoppelpunkt(QStringView(entry).mid(qMax<qsizetype>(colon, 0))))
+                .append(kCrLf);
             ++z.MessNr;
         }
         ++z.ListenPos;
@@ -661,11 +746,26 @@ void Messreihe::mnuOpen_Click()
 bool Messreihe::oeffnen(const QString &path)
 {
     Programmzustand &z = m_z;
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
-        m_dialoge.message(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden.")
-                              .arg(QDir::toNativeSeparators(path)),
-                          QString(), DialogService::Icon::Exclamation, DialogService::Buttons::Ok);
+    // Only a regular file, and no more of it than a series can fill: a device such as
+    // /dev/zero would otherwise be read until the memory runs out, a pipe wait for ever.
+    QByteArray bytes;
+    const RegularFile::Status status = RegularFile::readAll(path, MesDatei::kMaxBytes, bytes);
+    if (status != RegularFile::Status::Ok) {
+        const QString name = QDir::toNativeSeparators(path);
+        QString text;
+        if (status == RegularFile::Status::TooLarge)
+            text = QStringLiteral("Die Datei \"%1\" ist zu groß für eine Messdatei (mehr als "
+                                  "%2 MB) und wird nicht geöffnet.")
+                       .arg(name)
+                       .arg(MesDatei::kMaxBytes / (1024 * 1024));
+        else if (status == RegularFile::Status::NotRegular && !QFileInfo(path).isDir())
+            text = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: sie ist keine "
+                                  "gewöhnliche Datei, sondern ein Gerät oder eine Pipe.")
+                       .arg(name);
+        else
+            text = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden.").arg(name);
+        m_dialoge.message(text, QString(), DialogService::Icon::Exclamation,
+                          DialogService::Buttons::Ok);
         return false;
     }
     z.Kopftext.clear();
@@ -681,8 +781,11 @@ bool Messreihe::oeffnen(const QString &path)
     z.txtTolmin.clear();
     z.txtTolmax.clear();
 
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
     const MesDatei::Inhalt in = MesDatei::lesen(&file);
     file.close();
+    bytes.clear();
     z.EinheitMM = in.einheitMM;
     z.Kopftext = in.kopftext;
     z.txtEingabe1 = in.felder[0];

@@ -37,6 +37,8 @@ public:
     // The parsing pass of stat1_Write: every line through the parser into the list and the
     // statistics; returns the entry lines, each with CR LF.
     QString zeilenAuswerten(const QStringList &lines);
+    // The same over Windows-1252 text, line by line as files are read.
+    QString zeilenAuswerten(const QByteArray &text);
     void Reset_Statistic();
     void Statistik_Text();
     void Berechne_MinMax();
@@ -88,7 +90,10 @@ Q_SIGNALS:
 
 private:
     void setInsertEnabled(bool enabled);
-    void setListEntry(int index, const QString &entry);
+    void setListEntry(qsizetype index, const QString &entry);
+    void beginneStapel();
+    void beendeStapel();
+    void eineZeileAuswerten(const QString &line, QString &eintraege);
     void resetDiagramState();
     void refuseBeyondLimit();
     bool speichern(const QString &path);

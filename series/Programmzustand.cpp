@@ -6,9 +6,10 @@ Programmzustand::Programmzustand() = default;
 
 void Programmzustand::Einheit_erkennen()
 {
+    // Views with their lengths fixed at compile time: this runs for every line.
     struct Token {
-        const char16_t *token;
-        const char16_t *unit;
+        QStringView token;
+        QStringView unit;
     };
     static constexpr Token kTokens[] = {
         {u"µm", u"µm"},     {u"ym", u"µm"},     {u"mils", u"mils"}, {u"mm", u"mm"},
@@ -16,9 +17,9 @@ void Programmzustand::Einheit_erkennen()
         {u"kA/m", u"kA/m"}, {u"G", u"Oe(G)"},
     };
     for (const Token &t : kTokens) {
-        const qsizetype pos = Rohzeile.indexOf(QStringView(t.token));
+        const qsizetype pos = Rohzeile.indexOf(t.token);
         if (pos >= 0) {
-            const QStringView unit(t.unit);
+            const QStringView unit = t.unit;
             if (Einheit != unit)
                 Einheit = unit.toString();
             // The column is one byte wide; a token further out than 255 saturates.
@@ -51,7 +52,7 @@ QString Programmzustand::substrateTag(const QString &rawLine)
     return fe ? QStringLiteral("  FE") : QString();
 }
 
-QString Programmzustand::entryLine(int number, const QString &valueText, const QString &unit,
+QString Programmzustand::entryLine(qint64 number, const QString &valueText, const QString &unit,
                                    const QString &rawLine, const QString &toleranceMark)
 {
     QString entry;

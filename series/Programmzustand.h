@@ -21,9 +21,11 @@ public:
     QString Einheit;
     quint8 EinheitPos = 0;
 
-    qint16 MessNr = 0;
-    qint16 ListenPos = 0;
-    qint16 StatAnzahl = 0;
+    // 64-bit: a file may number far more lines than a series holds values, and a counter
+    // that wrapped would lose every value after it.
+    qint64 MessNr = 0;
+    qint64 ListenPos = 0;
+    qint64 StatAnzahl = 0;
 
     // Statistics accumulators.
     double StatSumme = 0;
@@ -83,6 +85,6 @@ public:
     // Substrate tag of a raw line: " NFE", "  FE" or nothing.
     static QString substrateTag(const QString &rawLine);
     // Entry line: number, ": ", value text, blank, unit, substrate tag, tolerance mark.
-    static QString entryLine(int number, const QString &valueText, const QString &unit,
+    static QString entryLine(qint64 number, const QString &valueText, const QString &unit,
                              const QString &rawLine, const QString &toleranceMark);
 };

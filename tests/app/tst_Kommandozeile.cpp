@@ -1,8 +1,11 @@
 #include "Kommandozeilenbericht.h"
 #include "TestHome.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTest>
+
+#include <sys/stat.h>
 
 // The program run as a command: --report needs no display and keeps to its exit codes.
 class tst_Kommandozeile : public QObject {
@@ -44,6 +47,23 @@ void tst_Kommandozeile::report_data()
                                   << QStringLiteral("kann nicht geöffnet werden");
     QTest::newRow("directory") << QStringList{"--report", m_home.path()} << 1
                                << QStringLiteral("kann nicht geöffnet werden");
+    // Devices, pipes and oversized files are refused at once with a message, never read
+    // until the memory runs out or waited on.
+    const QString fifo = m_home.file(QStringLiteral("pipe.mes"));
+    QFile::remove(fifo);
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QString gross = m_home.file(QStringLiteral("gross.mes"));
+    {
+        QFile f(gross);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(200 * 1024 * 1024)); // sparse
+    }
+    QTest::newRow("/dev/zero") << QStringList{"--report", "/dev/zero"} << 1
+                               << QStringLiteral("\"/dev/zero\" kann nicht geöffnet werden");
+    QTest::newRow("fifo") << QStringList{"--report", fifo} << 1
+                          << QStringLiteral("keine gewöhnliche Datei");
+    QTest::newRow("200 MB") << QStringList{"--report", gross} << 1
+                            << QStringLiteral("\"%1\" ist zu groß").arg(gross);
     QTest::newRow("no file") << QStringList{"--report"} << 2 << QStringLiteral("Aufruf:");
     QTest::newRow("extra argument")
         << QStringList{"--report", fixture, "x"} << 2 << QStringLiteral("Aufruf:");
@@ -60,6 +80,8 @@ void tst_Kommandozeile::report()
     QCOMPARE(p->exitCode(), exitCode);
     const QString err = QString::fromUtf8(p->readAllStandardError());
     QVERIFY2(err.contains(stderrHas), qPrintable(err));
+    // No copy of a refused file left behind as the temporary file.
+    QVERIFY(QFile(m_home.file(QStringLiteral("dummy.mes"))).size() < 1024 * 1024);
     const QByteArray out = p->readAllStandardOutput();
     if (exitCode == 0) {
         const auto expected = Kommandozeilenbericht::erstellen(args.at(1));

@@ -14,6 +14,8 @@ private Q_SLOTS:
     void format();
     void shortest_data();
     void shortest();
+    void shortestReadsBack_data();
+    void shortestReadsBack();
     void roundEven_data();
     void roundEven();
 };
@@ -22,25 +24,44 @@ void tst_Numbers::read_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
-    QTest::newRow("point") << "12.5" << 12.5;
-    QTest::newRow("comma") << "12,5" << 12.5;
-    QTest::newRow("leading blanks") << "   7.25 µm" << 7.25;
-    QTest::newRow("stops at letter") << "3.2kA/m" << 3.2;
-    QTest::newRow("second separator stops") << "1.2.3" << 1.2;
-    QTest::newRow("negative") << " -4,5" << -4.5;
-    QTest::newRow("no number") << "abc" << 0.0;
-    QTest::newRow("empty") << "" << 0.0;
-    QTest::newRow("sign only") << "-" << 0.0;
-    QTest::newRow("leading separator") << ",5" << 0.5;
-    QTest::newRow("trailing separator") << "12." << 12.0;
-    QTest::newRow("digits beyond any double") << QString(70, QLatin1Char('9')) << HUGE_VAL;
+    QTest::addColumn<int>("end");
+    QTest::newRow("point") << "12.5" << 12.5 << 4;
+    QTest::newRow("comma") << "12,5" << 12.5 << 4;
+    QTest::newRow("leading blanks") << "   7.25 µm" << 7.25 << 7;
+    QTest::newRow("stops at letter") << "3.2kA/m" << 3.2 << 3;
+    QTest::newRow("second separator stops") << "1.2.3" << 1.2 << 3;
+    QTest::newRow("negative") << " -4,5" << -4.5 << 5;
+    QTest::newRow("no number") << "abc" << 0.0 << 0;
+    QTest::newRow("empty") << "" << 0.0 << 0;
+    QTest::newRow("sign only") << "-" << 0.0 << 0;
+    QTest::newRow("leading separator") << ",5" << 0.5 << 2;
+    QTest::newRow("trailing separator") << "12." << 12.0 << 3;
+    // Any length is read whole, not cut where a buffer ends.
+    QTest::newRow("70 digits") << QString(70, QLatin1Char('9')) << 1e70 << 70;
+    QTest::newRow("100 leading zeros")
+        << QString(100, QLatin1Char('0')) + QStringLiteral("12.5 µm") << 12.5 << 104;
+    QTest::newRow("long fraction")
+        << QStringLiteral("0,") + QString(70, QLatin1Char('0')) + QStringLiteral("125") << 1.25e-71
+        << 75;
+    QTest::newRow("beyond any double") << QString(400, QLatin1Char('9')) << HUGE_VAL << 400;
+    QTest::newRow("negative beyond any double")
+        << QStringLiteral("-") + QString(400, QLatin1Char('9')) << -HUGE_VAL << 401;
+    QTest::newRow("too small to tell from zero")
+        << QStringLiteral("0.") + QString(400, QLatin1Char('0')) + QStringLiteral("1") << 0.0
+        << 403;
 }
 
 void tst_Numbers::read()
 {
     QFETCH(QString, text);
     QFETCH(double, value);
-    QCOMPARE(Numbers::read(text), value);
+    QFETCH(int, end);
+    qsizetype after = -1;
+    // Exactly: a fuzzy comparison takes every tiny number for zero.
+    const double v = Numbers::read(text, &after);
+    QVERIFY2(v == value, qPrintable(QString::number(v, 'g', 17)));
+    QCOMPARE(after, qsizetype(end));
+    QVERIFY(Numbers::read(text) == value);
 }
 
 void tst_Numbers::isNumeric_data()
@@ -85,6 +106,14 @@ void tst_Numbers::format_data()
     QTest::newRow("carry into new digit") << 9.96 << 1 << "10,0";
     QTest::newRow("large") << 123456.789 << 2 << "123456,79";
     QTest::newRow("huge") << 1e20 << 2 << "100000000000000000000,00";
+    // The half is judged on 15 significant digits: the mean of 4571.2 and 4570.9 is held as
+    // 4571.0499999999993 and shown as 4571.05.
+    QTest::newRow("15 digits decide the half") << 4571.0499999999993 << 1 << "4571,1";
+    QTest::newRow("mean 4571.05") << (4571.2 + 4570.9) / 2 << 1 << "4571,1";
+    QTest::newRow("negative 15 digits") << -4571.0499999999993 << 1 << "-4571,1";
+    QTest::newRow("beyond 15 digits") << 123456789012345678.0 << 2 << "123456789012346000,00";
+    QTest::newRow("tiny") << 1e-300 << 2 << "0,00";
+    QTest::newRow("0.005") << 0.005 << 2 << "0,01";
 }
 
 void tst_Numbers::format()
@@ -105,8 +134,31 @@ void tst_Numbers::shortest_data()
     QTest::newRow("binary noise") << 0.1 + 0.2 << "0,3";
     QTest::newRow("negative") << -12.5 << "-12,5";
     QTest::newRow("15 digits") << 1234.56789012345678 << "1234,56789012346";
-    QTest::newRow("large") << 1e15 << "1e+15";
-    QTest::newRow("small") << 0.00005 << "5e-05";
+    QTest::newRow("large") << 1e15 << "1000000000000000";
+    QTest::newRow("small") << 0.00005 << "0,00005";
+    QTest::newRow("0.00001") << 0.00001 << "0,00001";
+    QTest::newRow("1.5e20") << 1.5e20 << "150000000000000000000";
+    QTest::newRow("tiny with digits") << 1.2345e-7 << "0,00000012345";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("negative zero") << -0.0 << "0";
+    QTest::newRow("rounds to 15 digits") << 0.000123456789012345678 << "0,000123456789012346";
+}
+
+void tst_Numbers::shortestReadsBack_data()
+{
+    QTest::addColumn<double>("value");
+    for (double v : {0.00001, 1e-5 * 3, 1.25e-12, 123.456e-10, 0.1, 99999999999999.9, 1e15, 1e22,
+                     4.5e100, 6.02214076e23, 1.7976931348623e308, 2.2250738585072e-308})
+        QTest::newRow(qPrintable(QString::number(v, 'g', 17))) << v;
+}
+
+void tst_Numbers::shortestReadsBack()
+{
+    QFETCH(double, value);
+    const QString text = Numbers::shortest(value);
+    QVERIFY2(!text.contains(QLatin1Char('e')), qPrintable(text));
+    QCOMPARE(Numbers::read(text), value);
+    QVERIFY(Numbers::isNumeric(text));
 }
 
 void tst_Numbers::shortest()

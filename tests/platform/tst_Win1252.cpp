@@ -51,6 +51,10 @@ void tst_Win1252::lines_data()
     QTest::newRow("lone lf stays") << QByteArray("a\nb\r\nc") << QStringList{"a\nb", "c"};
     QTest::newRow("blank lines") << QByteArray("\r\n\r\nx\r\n") << QStringList{"", "", "x"};
     QTest::newRow("empty") << QByteArray() << QStringList{};
+    QTest::newRow("crlf across a block")
+        << QByteArray(4095, 'a') + "\r\nb" << QStringList{QString(4095, QLatin1Char('a')), "b"};
+    QTest::newRow("long line") << QByteArray(100000, 'x') + "\ry"
+                               << QStringList{QString(100000, QLatin1Char('x')), "y"};
 }
 
 void tst_Win1252::lines()

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 PortMap mapInto(const QString &dir)
 {
@@ -115,6 +117,30 @@ private Q_SLOTS:
         QVERIFY(f.dialogs.calls[1].text.contains(QStringLiteral("Portdatei")));
         QCOMPARE(f.z.ComPortNr, qint16(0));
         QVERIFY(f.captions.isEmpty()); // the design-time caption stays
+    }
+
+    // A pipe or a device named Port.txt neither blocks the start nor fills the memory.
+    void leseComPortNotRegular_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("link to /dev/zero") << "link";
+    }
+    void leseComPortNotRegular()
+    {
+        QFETCH(QString, kind);
+        Fixture f;
+        const QString path = f.home.file(QStringLiteral("Port.txt"));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        f.dialogs.files.enqueue(path); // the same again in the dialog
+        f.auswahl.Lese_ComPort();
+        QCOMPARE(f.dialogs.calls.size(), 2);
+        QCOMPARE(f.dialogs.calls[0].kind, QStringLiteral("open"));
+        QVERIFY(f.dialogs.calls[1].text.contains(QStringLiteral("Portdatei")));
+        QCOMPARE(f.z.ComPortNr, qint16(0));
     }
 
     void fallbackDialogGivesThePort()

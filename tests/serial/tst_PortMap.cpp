@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class tst_PortMap : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -56,6 +58,25 @@ private Q_SLOTS:
         f.write("COM3=/tmp/quira-com3\r\n");
         f.close();
         QCOMPARE(PortMap::fromProgramFolder().device(3), QStringLiteral("/tmp/quira-com3"));
+    }
+
+    // A pipe or a device named ports.conf is passed over at once.
+    void fromProgramFolderNotRegular_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("link to /dev/zero") << "link";
+    }
+    void fromProgramFolderNotRegular()
+    {
+        QFETCH(QString, kind);
+        TestHome home;
+        const QString path = home.file(QStringLiteral("ports.conf"));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        QCOMPARE(PortMap::fromProgramFolder().device(3), QStringLiteral("/dev/ttyS2"));
     }
 };
 

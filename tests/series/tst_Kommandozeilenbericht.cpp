@@ -2,6 +2,7 @@
 
 #include "TestHome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -44,6 +45,7 @@ void tst_Kommandozeilenbericht::messagesAndFailures_data()
     QTest::newRow("missing file") << "fehlt.mes" << 1 << "kann nicht geöffnet werden";
     QTest::newRow("directory") << "." << 1 << "kann nicht geöffnet werden";
     QTest::newRow("one value") << "einer.mes" << 0 << "Die Einlesedaten sind ungültig!";
+    QTest::newRow("device") << "/dev/zero" << 1 << "keine gewöhnliche Datei";
 }
 
 void tst_Kommandozeilenbericht::messagesAndFailures()
@@ -57,7 +59,8 @@ void tst_Kommandozeilenbericht::messagesAndFailures()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("1: 5 \xb5m\r\n");
     }
-    const auto e = Kommandozeilenbericht::erstellen(home.file(path));
+    const auto e =
+        Kommandozeilenbericht::erstellen(QDir::isAbsolutePath(path) ? path : home.file(path));
     QCOMPARE(e.exitCode, exitCode);
     QCOMPARE(e.meldungen.size(), 1);
     QVERIFY2(e.meldungen.first().contains(meldung), qPrintable(e.meldungen.first()));

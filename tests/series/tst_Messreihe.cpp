@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 const QString kUngueltig = QStringLiteral("Die Einlesedaten sind ungültig!");
 
@@ -67,10 +69,13 @@ private Q_SLOTS:
     void deleteWithoutSelectionOrOnNo();
     void deleteKeepsUnits_data();
     void deleteKeepsUnits();
+    void reevaluationKeepsSeries_data();
+    void reevaluationKeepsSeries();
     void copyThenInsert();
     void toleranceDialogOk();
     void cancelKeepsFields();
     void limitKeepsFirstValues();
+    void manyNumberedLines();
     void writtenFileEqualsFixture_data();
     void writtenFileEqualsFixture();
     void saveThenOpen_data();
@@ -81,6 +86,10 @@ private Q_SLOTS:
     void failingSaveKeepsOldFile();
     void badFiles_data();
     void badFiles();
+    void devicesPipesLargeFilesRefused_data();
+    void devicesPipesLargeFilesRefused();
+    void temporaryFileNotRegular_data();
+    void temporaryFileNotRegular();
     void closeValueListAsksOnce();
     void closeValueListYesThenCancelKeepsSeries();
     void openAsksBeforeReplacing_data();
@@ -162,6 +171,21 @@ void tst_Messreihe::parser_data()
     QTest::newRow("tolerance not numeric") << "1: 5 µm" << 0 << false << "abc"
                                            << "x"
                                            << "1: 5,0 µm" << 1 << 1;
+    // Plain digits, never "1e-05" (which reads back as 1).
+    QTest::newRow("small value plain")
+        << "1: 0.00001 Oe" << 0 << false << none << none << "1: 0,00001 Oe(G)" << 1 << 1;
+    QTest::newRow("large K value plain") << "1: 99999999999999999 µm K" << 0 << false << none
+                                         << none << "1: 100000000000000000000 µm" << 1 << 1;
+    // A number running past the 20 characters after the colon is read whole, one starting
+    // beyond them is not read.
+    QTest::newRow("number past 20 characters")
+        << "1: 1234567890123456789012 Oe" << 0 << false << none << none
+        << "1: 1234567890123460000000 Oe(G)" << 1 << 1;
+    QTest::newRow("number after 20 blanks")
+        << "1:                    12.5 µm" << 0 << false << none << none << "1: 0,0 µm" << 1 << 1;
+    QTest::newRow("digits beyond any number")
+        << QStringLiteral("1: ") + QString(400, QLatin1Char('9')) + QStringLiteral(" Oe") << 0
+        << false << none << none << "" << 1 << 0;
 }
 
 void tst_Messreihe::parser()
@@ -275,6 +299,25 @@ void tst_Messreihe::statisticsText_data()
                                       << "No:        2\r\nMin:       1,00 mils\r\n"
                                          "Max:      1234567, mils\r\nMean:    617284,4 mils\r\n"
                                          "Std.Dev:872970,0 mils\r\n";
+    // The extremes start from the first value.
+    QTest::newRow("all zero") << "1: 0 µm\r\n2: 0 µm"
+                              << ""
+                              << ""
+                              << "No:        2\r\nMin:       0,00 µm\r\nMax:      0,00 µm\r\n"
+                                 "Mean:    0,00 µm\r\nStd.Dev:0,00 µm\r\n";
+    QTest::newRow("all 65000 and more")
+        << "1: 65000 Oe\r\n2: 70000 Oe"
+        << ""
+        << ""
+        << "No:        2\r\nMin:       65000,0 Oe(G)\r\nMax:      70000,0 Oe(G)\r\n"
+           "Mean:    67500,0 Oe(G)\r\nStd.Dev:3535,0 Oe(G)\r\n";
+    // The mean is 4571.05, held as 4571.0499999999993: rounded on its 15-digit form.
+    QTest::newRow("mean half up")
+        << "1: 4571.2 µm\r\n2: 4570.9 µm"
+        << ""
+        << ""
+        << "No:        2\r\nMin:       4570,9 µm\r\nMax:      4571,2 µm\r\n"
+           "Mean:    4571,1 µm\r\nStd.Dev:0,21 µm\r\n";
 }
 
 void tst_Messreihe::statisticsText()
@@ -421,6 +464,13 @@ void tst_Messreihe::deleteKeepsUnits_data()
     QTest::newRow("cut mark comes back")
         << "1: 123456.7 µm NFE\r\n2: 5 µm\r\n3: 7 µm NFE"
         << QStringList{"1: 123456,7 µm NFE     >", "2: 7,0 µm NFE"};
+    // Longer than 20 characters from the colon on even without the mark: kept whole.
+    QTest::newRow("long value keeps its unit")
+        << "1: 45.1234567891234 Oe\r\n2: 46 Oe\r\n3: 147 Oe"
+        << QStringList{"1: 45,1234567891234 Oe(G)", "2: 147 Oe(G)     >"};
+    QTest::newRow("long value keeps its tag")
+        << "1: 12345.1234567 µm NFE\r\n2: 5 µm\r\n3: 7 µm"
+        << QStringList{"1: 12345,1234567 µm NFE     >", "2: 7,0 µm"};
 }
 
 void tst_Messreihe::deleteKeepsUnits()
@@ -434,6 +484,53 @@ void tst_Messreihe::deleteKeepsUnits()
     u.dialoge.answers.enqueue(DialogService::Answer::Yes);
     u.reihe.mnuDelete_Click(1);
     QCOMPARE(u.z.stat1Mess, after);
+}
+
+void tst_Messreihe::reevaluationKeepsSeries_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("tolmax");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("small values") << "1: 0.00001 Oe\r\n2: 0.00002 Oe"
+                                  << "" << QStringList{"1: 0,00001 Oe(G)", "2: 0,00002 Oe(G)"};
+    QTest::newRow("large K value") << "1: 99999999999999999 µm K\r\n2: 5 µm"
+                                   << "" << QStringList{"1: 100000000000000000000 µm", "2: 5,0 µm"};
+    QTest::newRow("long value with mark")
+        << "1: 45.1234567891234 Oe\r\n2: 46 Oe"
+        << "45" << QStringList{"1: 45,1234567891234 Oe(G)     >", "2: 46 Oe(G)     >"};
+    QTest::newRow("long value with tag")
+        << "1: 12345.1234567 µm NFE\r\n2: 5 µm NFE"
+        << "" << QStringList{"1: 12345,1234567 µm NFE", "2: 5,0 µm NFE"};
+}
+
+void tst_Messreihe::reevaluationKeepsSeries()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, tolmax);
+    QFETCH(QStringList, entries);
+    Umgebung u;
+    u.z.txtTolmax = tolmax;
+    u.z.Formular_Texteingabe();
+    u.auswerten(text);
+    QCOMPARE(u.z.stat1Mess, entries);
+    const QString stat = u.z.zeige_stat;
+
+    // Every change re-reads the series from its own text.
+    u.reihe.stat1_Refresh();
+    u.reihe.Reset_Statistic();
+    u.reihe.Auswerten();
+    QCOMPARE(u.z.stat1Mess, entries);
+    QCOMPARE(u.z.zeige_stat, stat);
+
+    // And so does a file.
+    const QString path = u.home.file(QStringLiteral("mes/lang.mes"));
+    u.dialoge.files.enqueue(path);
+    QVERIFY(u.reihe.mnuSpeichern_Click());
+    QCOMPARE(u.z.stat1Mess, entries);
+    u.reihe.Reset_Statistic();
+    QVERIFY(u.reihe.oeffnen(path));
+    QCOMPARE(u.z.stat1Mess, entries);
+    QCOMPARE(u.z.zeige_stat, stat);
 }
 
 void tst_Messreihe::copyThenInsert()
@@ -530,6 +627,22 @@ void tst_Messreihe::limitKeepsFirstValues()
     QCOMPARE(u.dialoge.messages().size(), 1);
 }
 
+void tst_Messreihe::manyNumberedLines()
+{
+    // Numbered lines without a unit raise the value number without giving a value; past
+    // 32767 of them a 16-bit counter wrapped and every later value was lost.
+    Umgebung u;
+    QString text;
+    for (int i = 1; i <= 40000; ++i)
+        text += QString::number(i) + QStringLiteral(": x\r\n");
+    text += QStringLiteral("40001: 5 µm\r\n40002: 6 µm\r\n");
+    u.auswerten(text);
+    QCOMPARE(u.z.stat1Mess, (QStringList{"40001: 5,0 µm", "40002: 6,0 µm"}));
+    QCOMPARE(u.z.MessNr, qint64(40002));
+    QCOMPARE(u.z.StatAnzahl, qint64(2));
+    QCOMPARE(u.z.ListenPos, qint64(2));
+}
+
 void tst_Messreihe::writtenFileEqualsFixture_data()
 {
     QTest::addColumn<QString>("opened");
@@ -610,6 +723,8 @@ void tst_Messreihe::saveThenOpen()
     QCOMPARE(u.dialoge.calls.last().file.filter, QStringLiteral("Messdatenfiles (*.mes)"));
     QCOMPARE(u.dialoge.calls.last().file.directory, u.home.file(QStringLiteral("mes")));
     QVERIFY(u.dialoge.calls.last().file.fileName.isEmpty());
+    // The dialog asks before it replaces an existing file.
+    QVERIFY(u.dialoge.calls.last().file.confirmOverwrite);
     QVERIFY(!u.z.Ungespeichert);
     QCOMPARE(u.z.stat1Mess, entries);
 
@@ -733,6 +848,73 @@ void tst_Messreihe::badFiles()
     // Still usable afterwards.
     u.auswerten(QStringLiteral("1: 10 µm\r\n2: 20 µm"));
     QCOMPARE(u.z.stat1Mess.size(), 2);
+}
+
+void tst_Messreihe::devicesPipesLargeFilesRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    const QString keine = QStringLiteral("keine gewöhnliche Datei");
+    QTest::newRow("/dev/zero") << "/dev/zero" << keine;
+    QTest::newRow("link to /dev/zero") << "link" << keine;
+    QTest::newRow("fifo") << "fifo" << keine;
+    QTest::newRow("over 32 MB") << "large" << QStringLiteral("ist zu groß für eine Messdatei");
+}
+
+void tst_Messreihe::devicesPipesLargeFilesRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    Umgebung u;
+    QString path = u.home.file(QStringLiteral("x.mes"));
+    if (kind == QLatin1String("/dev/zero")) {
+        path = kind;
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(32 * 1024 * 1024 + 1)); // sparse: no disk space taken
+    }
+    u.z.Kopftext = QStringLiteral("alt");
+    QVERIFY(!u.reihe.oeffnen(path));
+    QCOMPARE(u.dialoge.messages().size(), 1);
+    const QString text = u.dialoge.messages().first();
+    QVERIFY2(text.contains(message), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1Char('"') + path + QLatin1Char('"')), qPrintable(text));
+    QCOMPARE(u.dialoge.calls.first().icon, DialogService::Icon::Exclamation);
+    // Nothing was evaluated: no temporary file written, the header as it was.
+    QVERIFY(!QFile::exists(u.home.file(QStringLiteral("dummy.mes"))));
+    QCOMPARE(u.z.Kopftext, QStringLiteral("alt"));
+    QVERIFY(!u.shell.formsOpen);
+}
+
+void tst_Messreihe::temporaryFileNotRegular_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("link to /dev/zero") << "link";
+    QTest::newRow("folder") << "folder";
+}
+
+void tst_Messreihe::temporaryFileNotRegular()
+{
+    QFETCH(QString, kind);
+    Umgebung u;
+    const QString dummy = u.home.file(QStringLiteral("dummy.mes"));
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(dummy).constData(), 0600), 0);
+    else if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dummy));
+    else
+        QVERIFY(QDir().mkpath(dummy));
+    // A pipe would block the evaluation, a device never end it: the text comes from memory.
+    u.auswerten(QStringLiteral("1: 10 µm FE\r\n2: 20 µm FE"));
+    QCOMPARE(u.z.stat1Mess, (QStringList{"1: 10,0 µm  FE", "2: 20,0 µm  FE"}));
+    QVERIFY(u.z.zeige_stat.startsWith(QStringLiteral("No:        2\r\n")));
+    QVERIFY(u.dialoge.messages().isEmpty());
 }
 
 void tst_Messreihe::closeValueListAsksOnce()

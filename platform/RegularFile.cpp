@@ -1,0 +1,120 @@
+#include "RegularFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// O_NONBLOCK: opening a FIFO must not wait for a writer. It has no effect on regular files.
+int openNonBlocking(const QString &path, int flags)
+{
+    if (path.isEmpty())
+        return -1;
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                    0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Reads up to limit bytes; false on a read error.
+bool readUpTo(int fd, qint64 limit, qint64 sizeHint, QByteArray &out)
+{
+    out.clear();
+    out.reserve(static_cast<qsizetype>(qBound<qint64>(0, sizeHint, limit)));
+    constexpr qint64 kChunk = 64 * 1024;
+    while (out.size() < limit) {
+        const qsizetype old = out.size();
+        const qsizetype want = static_cast<qsizetype>(qMin(kChunk, limit - old));
+        out.resize(old + want);
+        const ssize_t got = ::read(fd, out.data() + old, static_cast<size_t>(want));
+        if (got < 0) {
+            out.resize(old);
+            if (errno == EINTR)
+                continue;
+            out.clear();
+            return false;
+        }
+        out.resize(old + got);
+        if (got == 0)
+            break;
+    }
+    return true;
+}
+
+RegularFile::Status read(const QString &path, qint64 maxBytes, bool whole, QByteArray &bytes)
+{
+    bytes.clear();
+    Descriptor fd(openNonBlocking(path, O_RDONLY));
+    if (fd.get() < 0)
+        return errno == EISDIR ? RegularFile::Status::NotRegular : RegularFile::Status::CannotOpen;
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0)
+        return RegularFile::Status::CannotOpen;
+    if (!S_ISREG(st.st_mode))
+        return RegularFile::Status::NotRegular;
+    maxBytes = qBound<qint64>(0, maxBytes, std::numeric_limits<qint64>::max() - 1);
+    if (whole && st.st_size > maxBytes)
+        return RegularFile::Status::TooLarge;
+    // The size is only a hint: a file can grow while it is read, and some report none.
+    if (!readUpTo(fd.get(), whole ? maxBytes + 1 : maxBytes, st.st_size, bytes))
+        return RegularFile::Status::CannotOpen;
+    if (bytes.size() > maxBytes) {
+        bytes.clear();
+        return RegularFile::Status::TooLarge;
+    }
+    return RegularFile::Status::Ok;
+}
+} // namespace
+
+RegularFile::Status RegularFile::readAll(const QString &path, qint64 maxBytes, QByteArray &bytes)
+{
+    return read(path, maxBytes, true, bytes);
+}
+
+RegularFile::Status RegularFile::readHead(const QString &path, qint64 maxBytes, QByteArray &bytes)
+{
+    return read(path, maxBytes, false, bytes);
+}
+
+bool RegularFile::openForWriting(QFile &file, const QString &path)
+{
+    // Not truncated at opening: a name that leads to something else stays untouched.
+    Descriptor fd(openNonBlocking(path, O_WRONLY | O_CREAT));
+    if (fd.get() < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd.get(), 0) != 0)
+        return false;
+    if (!file.open(fd.get(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+        return false;
+    fd.release();
+    return true;
+}

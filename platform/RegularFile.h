@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QFile;
+
+// Files the program reads by name, and its temporary file: only regular files are taken,
+// never more than a limit of them is read, and nothing waits on a pipe or a device. A name
+// that leads to /dev/zero or a FIFO must neither fill the memory nor hang the program.
+class RegularFile {
+public:
+    enum class Status {
+        Ok,
+        CannotOpen, // missing, no permission, or a read error
+        NotRegular, // a folder, a device, a pipe or a socket
+        TooLarge,   // more than the limit
+    };
+
+    // The whole file, when it holds at most maxBytes; otherwise bytes stays empty.
+    static Status readAll(const QString &path, qint64 maxBytes, QByteArray &bytes);
+    // The first maxBytes of the file at most (for files of which only the start counts).
+    static Status readHead(const QString &path, qint64 maxBytes, QByteArray &bytes);
+    // Opens path for writing as an empty regular file, created when missing. False, without
+    // waiting and without touching it, when the name leads to anything else.
+    static bool openForWriting(QFile &file, const QString &path);
+};
