@@ -221,14 +221,14 @@ private Q_SLOTS:
         const SimTranscript t = sim.transcript();
         QCOMPARE(t.count(K::Opened), 2);
         QCOMPARE(t.count(K::Closed), 1);
-        const double changed = [&] {
-            for (const auto &e : t.entries())
-                if (e.kind == K::Line && e.line.baud == 1200)
-                    return e.ms();
-            return -1.0;
-        }();
-        QVERIFY(changed > t.timeOf(K::Opened) && changed <= t.timeOf(K::Closed));
-        QCOMPARE(t.lineAt(t.timeOf(K::Closed) - 0.001).stopBits, 2);
+        // Qt puts the device's own settings back as it closes the port, in the same moment;
+        // what counts is the change the program made while the port was open.
+        const auto changed =
+            std::find_if(t.entries().begin(), t.entries().end(),
+                         [](const auto &e) { return e.kind == K::Line && e.line.baud == 1200; });
+        QVERIFY(changed != t.entries().end());
+        QCOMPARE(changed->line.stopBits, 2);
+        QVERIFY(changed->ms() > t.timeOf(K::Opened) && changed->ms() <= t.timeOf(K::Closed));
     }
 
     // An instrument set to other settings than the program: its output arrives garbled, the
