@@ -300,10 +300,15 @@ void Messreihe::stat1_Write()
     dummy.close();
 
     const QString eintraege = zeilenAuswerten(Win1252::splitLines(gelesen));
-    m_clipboard.clear();
-    m_clipboard.setText(z.Kopftext + kCrLf + kCrLf + z.zeige_stat + kCrLf + eintraege + kCrLf +
-                        kCrLf);
+    berichtSetzen(z.Kopftext + kCrLf + kCrLf + z.zeige_stat + kCrLf + eintraege + kCrLf + kCrLf);
     z.Datenpuffer.clear();
+}
+
+void Messreihe::berichtSetzen(const QString &text)
+{
+    m_z.Berichtstext = text;
+    m_clipboard.clear();
+    m_clipboard.setText(text);
 }
 
 QString Messreihe::zeilenAuswerten(const QStringList &lines)
