@@ -45,12 +45,13 @@ bool Berichtsdokument::anhaengen(const QString &text)
     if (!m_pfad.isEmpty() && !dateiWieGeschrieben())
         schliessen();
     if (m_pfad.isEmpty()) {
+        const QString pfad = neuerPfad();
         if (!QDir().mkpath(m_ordner)) {
-            m_fehler = QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.")
-                           .arg(QDir::toNativeSeparators(m_ordner));
+            m_fehler = QStringLiteral("Das Dokument \"%1\" kann nicht geschrieben werden: Der "
+                                      "Ordner \"%2\" kann nicht angelegt werden.")
+                           .arg(QDir::toNativeSeparators(pfad), QDir::toNativeSeparators(m_ordner));
             return false;
         }
-        const QString pfad = neuerPfad();
         if (!schreiben(pfad, {text}))
             return false;
         m_pfad = pfad;

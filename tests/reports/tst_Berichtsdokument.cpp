@@ -130,7 +130,9 @@ void tst_Berichtsdokument::unwritableFolder()
 
     QVERIFY(!dok.anhaengen(kBericht));
 
-    QVERIFY2(dok.fehler().contains(QDir::toNativeSeparators(ordner)), qPrintable(dok.fehler()));
+    QVERIFY2(
+        dok.fehler().contains(QDir::toNativeSeparators(ordner + QStringLiteral("/Messdaten_"))),
+        qPrintable(dok.fehler()));
     QVERIFY(dok.pfad().isEmpty());
     QVERIFY(QFileInfo(ordner).isFile());
 }

@@ -204,8 +204,10 @@ void tst_WordForm1::unwritableFolderSaysSo()
     p.form.Command1_Click();
 
     QCOMPARE(p.dialoge.messages().size(), 1);
-    QVERIFY2(p.dialoge.messages().first().contains(QDir::toNativeSeparators(ordner)),
+    QVERIFY2(p.dialoge.messages().first().contains(
+                 QDir::toNativeSeparators(ordner + QStringLiteral("/Messdaten_"))),
              qPrintable(p.dialoge.messages().first()));
+    QVERIFY(p.dialoge.messages().first().contains(QStringLiteral("nicht geschrieben")));
     QCOMPARE(p.dialoge.calls.last().icon, DialogService::Icon::Exclamation);
     QVERIFY(p.desktop.opened.isEmpty());
     QVERIFY(p.form.dokumentPfad().isEmpty());
