@@ -50,12 +50,19 @@ private:
 Drucken::Drucken(Programmzustand &zustand, DialogService &dialoge, Diagramme &diagramme,
                  std::function<bool()> aktivesFenster)
     : m_z(zustand), m_dialoge(dialoge), m_diagramme(diagramme),
-      m_aktivesFenster(std::move(aktivesFenster)),
-      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+      m_aktivesFenster(std::move(aktivesFenster))
 {
 }
 
 Drucken::~Drucken() = default;
+
+QPrinter &Drucken::printer()
+{
+    // Asks the print system for its default printer: only when printing.
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
 
 void Drucken::mnuFilePrint_Click()
 {
@@ -116,7 +123,7 @@ void Drucken::drucke(Teil teil)
         meldung(QStringLiteral("Kein Daten-File geöffnet!"));
         return;
     }
-    if (!m_dialoge.choosePrinter(*m_printer)) {
+    if (!m_dialoge.choosePrinter(printer())) {
         meldung(QStringLiteral("Ausdruck abgebrochen!"));
         return;
     }

@@ -27,8 +27,9 @@ public:
     void mnuBarPrint_Click();
     void mnuFilePrintFullPage_Click();
 
-    // The printer of the print dialog; it keeps the user's choices from one print to the next.
-    QPrinter &printer() { return *m_printer; }
+    // The printer of the print dialog, set up on first use; it keeps the user's choices from
+    // one print to the next.
+    QPrinter &printer();
 
     // The text page on a painter open on the printer: two blank title lines, the underlined
     // heading, a blank line, then the text line by line from the left margin down, with new
