@@ -256,7 +256,17 @@ void MDIMain::place(const QString &name, QWidget *w, double l, double t, double 
     // past the area by a rounding.
     const double k = pxPerTwip();
     const int left = qRound(l * k), top = qRound(t * k);
-    w->setGeometry(left, top, qRound((l + wd) * k) - left, qRound((t + h) * k) - top);
+    // Windows of their own (the Word preview) are placed from the window area's corner too,
+    // where it is once the tool bars hidden by locking are back.
+    QPoint origin;
+    if (w->isWindow()) {
+        origin = m_mdi->viewport()->mapToGlobal(QPoint(0, 0));
+        for (const QToolBar *bar : {Toolbar1, Toolbar2})
+            if (bar->isHidden())
+                origin.ry() += bar->sizeHint().height();
+    }
+    w->setGeometry(origin.x() + left, origin.y() + top, qRound((l + wd) * k) - left,
+                   qRound((t + h) * k) - top);
 }
 
 QSize MDIMain::mdiAreaSize()

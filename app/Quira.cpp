@@ -3,12 +3,14 @@
 #include "ComPortAuswahl.h"
 #include "ComboPort1.h"
 #include "Diagramme.h"
+#include "Drucken.h"
 #include "MDIMain.h"
 #include "Messreihe.h"
 #include "MesswertlisteWidget.h"
 #include "Start1.h"
 #include "StatistikWidget.h"
 #include "Texteingabe1Dialog.h"
+#include "WordForm1.h"
 #include "frmBar.h"
 #include "frmLine.h"
 
@@ -22,9 +24,10 @@ template <typename T> T *owned(std::unique_ptr<T> &holder)
 }
 } // namespace
 
-Quira::Quira(DialogService *dialogService, Clipboard *clipboardService)
+Quira::Quira(DialogService *dialogService, Clipboard *clipboardService, Desktop *desktopService)
     : dialogs(dialogService ? *dialogService : *owned(m_qtDialogs)),
       clipboard(clipboardService ? *clipboardService : *owned(m_qtClipboard)),
+      desktop(desktopService ? *desktopService : *owned(m_qtDesktop)),
       m_main(std::make_unique<MDIMain>(state))
 {
     if (m_qtDialogs)
@@ -32,6 +35,7 @@ Quira::Quira(DialogService *dialogService, Clipboard *clipboardService)
     wireDiagramme();
     wireSeries();
     wireSerial();
+    wireReports();
 }
 
 // The series: value list and statistics windows, the header dialog, the file entries, and
@@ -99,6 +103,25 @@ void Quira::wireDiagramme()
         if (QAction *a = m_main->action(QStringLiteral("mnuLineSwitch")))
             a->setChecked(true);
     });
+}
+
+// Printing and the Word export: the four print entries, the Word entry with its preview
+// window, and the tool-bar buttons that run them by name.
+void Quira::wireReports()
+{
+    MDIMain &m = *m_main;
+    m_drucken = std::make_unique<Drucken>(state, dialogs, *m_diagramme,
+                                          [this] { return m_main->activeChild() != nullptr; });
+    m.setHandler(QStringLiteral("mnuFilePrint"), [this] { m_drucken->mnuFilePrint_Click(); });
+    m.setHandler(QStringLiteral("mnuLinePrint"), [this] { m_drucken->mnuLinePrint_Click(); });
+    m.setHandler(QStringLiteral("mnuBarPrint"), [this] { m_drucken->mnuBarPrint_Click(); });
+    m.setHandler(QStringLiteral("mnuFilePrintFullPage"),
+                 [this] { m_drucken->mnuFilePrintFullPage_Click(); });
+
+    m_wordForm = new WordForm1(*m_reihe, dialogs, clipboard, desktop, m_main.get());
+    m_wordForm->hide();
+    m.setLayoutWindow(QStringLiteral("WordForm1"), m_wordForm);
+    m.setHandler(QStringLiteral("mnuWord"), [this] { m_wordForm->mnuWord_Click(); });
 }
 
 MSComm &Quira::MSComm1()

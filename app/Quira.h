@@ -2,16 +2,19 @@
 
 #include "Programmzustand.h"
 #include "QtClipboard.h"
+#include "QtDesktop.h"
 #include "QtDialogService.h"
 
 #include <memory>
 
 class ComPortAuswahl;
 class Diagramme;
+class Drucken;
 class MDIMain;
 class MSComm;
 class Messreihe;
 class Texteingabe1Dialog;
+class WordForm1;
 
 // Composition root: creates the program-wide state, the platform services, the main window
 // and the subsystems, and connects the menu entries to their operations.
@@ -19,15 +22,18 @@ class Quira {
     // Declared first: the service references below may bind to these.
     std::unique_ptr<QtDialogService> m_qtDialogs;
     std::unique_ptr<QtClipboard> m_qtClipboard;
+    std::unique_ptr<QtDesktop> m_qtDesktop;
 
 public:
-    // Tests pass their own dialog service and clipboard; the program uses Qt's.
-    explicit Quira(DialogService *dialogService = nullptr, Clipboard *clipboardService = nullptr);
+    // Tests pass their own dialog service, clipboard and desktop; the program uses Qt's.
+    explicit Quira(DialogService *dialogService = nullptr, Clipboard *clipboardService = nullptr,
+                   Desktop *desktopService = nullptr);
     ~Quira();
 
     Programmzustand state;
     DialogService &dialogs;
     Clipboard &clipboard;
+    Desktop &desktop;
     MDIMain &main() { return *m_main; }
 
     void Begin(double startDisplayMs = 2500);
@@ -35,6 +41,8 @@ public:
     Diagramme &diagramme() { return *m_diagramme; }
     Messreihe &reihe() { return *m_reihe; }
     Texteingabe1Dialog &frmTexteingabe1() { return *m_texteingabe; }
+    Drucken &drucken() { return *m_drucken; }
+    WordForm1 &wordForm1() { return *m_wordForm; }
 
     // The program's one serial link, on the transfer window.
     MSComm &MSComm1();
@@ -44,10 +52,13 @@ private:
     void wireDiagramme();
     void wireSeries();
     void wireSerial();
+    void wireReports();
 
     std::unique_ptr<MDIMain> m_main;
     std::unique_ptr<Diagramme> m_diagramme;
     std::unique_ptr<Messreihe> m_reihe;
     std::unique_ptr<Texteingabe1Dialog> m_texteingabe;
     std::unique_ptr<ComPortAuswahl> m_portAuswahl;
+    std::unique_ptr<Drucken> m_drucken;
+    WordForm1 *m_wordForm = nullptr; // a window of the main window, which owns it
 };

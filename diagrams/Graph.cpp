@@ -382,16 +382,35 @@ std::optional<Graph::SaveError> Graph::saveBitmap(const QString &fileName)
     return std::nullopt;
 }
 
-bool Graph::print(QPrinter &printer)
+qint16 Graph::windowsPaperCode(const QPageSize &pageSize)
+{
+    for (qint16 code : {1, 3, 5, 8, 9, 11, 13})
+        if (pageSizeFromWindowsCode(code).id() == pageSize.id())
+            return code;
+    return 0;
+}
+
+void Graph::applyPrintSettings(QPrinter &printer) const
 {
     const QPageSize pageSize = pageSizeFromWindowsCode(m_print.paperSize);
     if (pageSize.isValid())
         printer.setPageSize(pageSize);
     printer.setPageOrientation(m_print.orientation == 2 ? QPageLayout::Landscape
                                                         : QPageLayout::Portrait);
+}
+
+bool Graph::print(QPrinter &printer)
+{
+    applyPrintSettings(printer);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
+    printPage(printer, painter);
+    return painter.end() && printer.printerState() != QPrinter::Error;
+}
+
+void Graph::printPage(QPrinter &printer, QPainter &painter)
+{
     const QRectF page(QPointF(0, 0),
                       QSizeF(printer.pageLayout().paintRectPixels(printer.resolution()).size()));
     QRectF target = page;
@@ -401,7 +420,6 @@ bool Graph::print(QPrinter &printer)
         target = QRectF(QPointF(0, 0), s);
     }
     renderTo(painter, target);
-    return painter.end();
 }
 
 void Graph::resizeEvent(QResizeEvent *event)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+class QPageSize;
 class QPainter;
 class QPrinter;
 class QValueAxis;
@@ -77,8 +78,14 @@ public:
     std::optional<SaveError> saveBitmap(const QString &fileName);
 
     PrintSettings &printSettings() { return m_print; }
+    // Windows paper code of a page size (9 for A4); 0 for a size without one.
+    static qint16 windowsPaperCode(const QPageSize &pageSize);
     // Prints the graph as one page; false when the printer refuses.
     bool print(QPrinter &printer);
+    // For a page within a longer print: sets paper size and orientation for the printer's
+    // next page, and draws the graph on the current page as print() lays it out.
+    void applyPrintSettings(QPrinter &printer) const;
+    void printPage(QPrinter &printer, QPainter &painter);
     // Draws the graph into target, for callers that compose several pages themselves.
     void renderTo(QPainter &painter, const QRectF &target);
 

@@ -339,10 +339,15 @@ void Messreihe::stat1_Write()
 
     const QString eintraege = zeilenAuswerten(bytes);
     bytes.clear();
-    m_clipboard.clear();
-    m_clipboard.setText(z.Kopftext + kCrLf + kCrLf + z.zeige_stat + kCrLf + eintraege + kCrLf +
-                        kCrLf);
+    berichtSetzen(z.Kopftext + kCrLf + kCrLf + z.zeige_stat + kCrLf + eintraege + kCrLf + kCrLf);
     z.Datenpuffer.clear();
+}
+
+void Messreihe::berichtSetzen(const QString &text)
+{
+    m_z.Berichtstext = text;
+    m_clipboard.clear();
+    m_clipboard.setText(text);
 }
 
 QString Messreihe::zeilenAuswerten(const QStringList &lines)

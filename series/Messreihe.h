@@ -45,6 +45,9 @@ public:
     void Linien_diagramm();
     // The text the evaluation puts on the clipboard.
     QString berichtText() const;
+    // Puts a report text on the clipboard and keeps it as Berichtstext, the text that
+    // printing and the Word export take. Everything that writes a report text calls this.
+    void berichtSetzen(const QString &text);
 
     // Value list.
     void stat1_Refresh();

@@ -53,6 +53,10 @@ public:
 
     QString KopieWert;
 
+    // The report text as the last evaluation put it on the clipboard. Printing and the Word
+    // export take it from here: the clipboard may hold whatever another program copied since.
+    QString Berichtstext;
+
     bool EinheitMM = false;
     bool OnlineAktiv = false;
     bool OnlineStop = false;

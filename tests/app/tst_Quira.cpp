@@ -1,15 +1,19 @@
 #include "AbgeschnitteneTexte.h"
 #include "ChildWindow.h"
 #include "Diagramme.h"
+#include "DocumentText.h"
+#include "Drucken.h"
 #include "LineGraph.h"
 #include "MDIMain.h"
 #include "MemoryClipboard.h"
 #include "Messreihe.h"
 #include "Quira.h"
+#include "RecordingDesktop.h"
 #include "ScriptedDialogService.h"
 #include "TestHome.h"
 #include "Texteingabe1Dialog.h"
 #include "Win1252.h"
+#include "WordForm1.h"
 #include "frmLine.h"
 
 #include <QDir>
@@ -17,6 +21,8 @@
 #include <QListView>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
@@ -39,12 +45,17 @@ private Q_SLOTS:
     void formularShowsHeaderDialog();
     void noTextCut_data();
     void noTextCut();
+    void printEntries_data();
+    void printEntries();
+    void allesDruckenNeedsActiveChild();
+    void wordButtonShowsPreviewInWindowArea();
 
 private:
     void evaluate(const QString &text);
     TestHome *m_home = nullptr;
     ScriptedDialogService *m_dialogs = nullptr;
     MemoryClipboard *m_clip = nullptr;
+    RecordingDesktop *m_desktop = nullptr;
     Quira *m_quira = nullptr;
 };
 
@@ -53,7 +64,8 @@ void tst_Quira::init()
     m_home = new TestHome;
     m_dialogs = new ScriptedDialogService;
     m_clip = new MemoryClipboard;
-    m_quira = new Quira(m_dialogs, m_clip);
+    m_desktop = new RecordingDesktop;
+    m_quira = new Quira(m_dialogs, m_clip, m_desktop);
     m_quira->main().setWorkAreaTwips(QRect(0, 0, 12388, 9070));
     m_quira->main().show();
 }
@@ -61,6 +73,7 @@ void tst_Quira::init()
 void tst_Quira::cleanup()
 {
     delete m_quira;
+    delete m_desktop;
     delete m_clip;
     delete m_dialogs;
     delete m_home;
@@ -294,6 +307,79 @@ void tst_Quira::noTextCut()
     for (ChildWindow *w : {m.stat1, m.statistic1, m.frmLine, m.frmBar})
         cut << AbgeschnitteneTexte::mdiCaption(w);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+}
+
+void tst_Quira::printEntries_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("Einzelmesswerte") << "mnuFilePrint" << 1;
+    QTest::newRow("Liniendiagramm") << "mnuLinePrint" << 1;
+    QTest::newRow("Balkendiagramm") << "mnuBarPrint" << 1;
+    QTest::newRow("Alles") << "mnuFilePrintFullPage" << 3;
+    QTest::newRow("Knopf Alles Drucken") << "Toolbar1_4" << 3;
+}
+
+// The menu entries and the tool-bar button reach the print.
+void tst_Quira::printEntries()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, pages);
+    const QString missing = DocumentText::pdfToolMissing();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    evaluate(QStringLiteral("1: 10 µm\r\n2: 20 µm\r\n"));
+    MDIMain &m = m_quira->main();
+    m.mdiArea()->setActiveSubWindow(m.stat1);
+    const QString pdf = m_home->file(QStringLiteral("druck.pdf"));
+    m_dialogs->printers.enqueue(true);
+    m_dialogs->printerSetup = [pdf](QPrinter &p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+    };
+    m_dialogs->calls.clear();
+
+    m.action(entry)->trigger();
+
+    QCOMPARE(m_dialogs->messages(), QStringList{QStringLiteral("Ausdruck ist erfolgt!")});
+    QCOMPARE(DocumentText::pdfPages(pdf).size(), pages);
+}
+
+void tst_Quira::allesDruckenNeedsActiveChild()
+{
+    MDIMain &m = m_quira->main();
+    m.Formulare_laden();
+    m_dialogs->printers.enqueue(true);
+
+    m.action(QStringLiteral("Toolbar1_4"))->trigger();
+
+    QCOMPARE(m_dialogs->messages(), QStringList{QStringLiteral("Kein Daten-File geöffnet!")});
+    QCOMPARE(m_dialogs->calls.size(), 1);
+}
+
+// The Word button evaluates the series again and shows the preview at the top left of the
+// window area, 7000 by 4000 twips.
+void tst_Quira::wordButtonShowsPreviewInWindowArea()
+{
+    evaluate(QStringLiteral("1: 10 µm\r\n2: 20 µm\r\n"));
+    MDIMain &m = m_quira->main();
+    WordForm1 &form = m_quira->wordForm1();
+    QVERIFY(!form.isVisible());
+
+    m.action(QStringLiteral("Toolbar1_6"))->trigger();
+
+    QVERIFY(form.isVisible());
+    QVERIFY(m_quira->state.Ungespeichert);
+    QVERIFY(form.Vorschau1->toPlainText().contains(QStringLiteral("2: 20,0 µm")));
+    const double k = m.pxPerTwip();
+    QCOMPARE(form.geometry(), QRect(m.mdiArea()->viewport()->mapToGlobal(QPoint(0, 0)),
+                                    QSize(qRound(7000 * k), qRound(4000 * k))));
+    // Re-evaluations do not hide it; its own "Ende" does.
+    evaluate(QStringLiteral("1: 10 µm\r\n2: 20 µm\r\n"));
+    QVERIFY(form.isVisible());
+    form.Command2->click();
+    QVERIFY(!form.isVisible());
+    QVERIFY(m_desktop->opened.isEmpty());
 }
 
 QTEST_MAIN(tst_Quira)

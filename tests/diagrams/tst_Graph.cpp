@@ -21,6 +21,8 @@ private Q_SLOTS:
     void bitmapSize();
     void bitmapFailureKeepsNumberAndText();
     void printsOnePage();
+    void paperCodes_data();
+    void paperCodes();
 };
 
 void tst_Graph::windowsColors_data()
@@ -136,6 +138,32 @@ void tst_Graph::printsOnePage()
     QFile pdf(printer.outputFileName());
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(4) == "%PDF");
+}
+
+void tst_Graph::paperCodes_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("code");
+    QTest::newRow("A4") << int(QPageSize::A4) << 9;
+    QTest::newRow("Letter") << int(QPageSize::Letter) << 1;
+    QTest::newRow("A3") << int(QPageSize::A3) << 8;
+    QTest::newRow("A6 has none") << int(QPageSize::A6) << 0;
+}
+
+// The printer's paper size passed to a graph comes back as the same paper; a size without a
+// code leaves the printer's as it is.
+void tst_Graph::paperCodes()
+{
+    QFETCH(int, size);
+    QFETCH(int, code);
+    const QPageSize page(static_cast<QPageSize::PageSizeId>(size));
+    QCOMPARE(Graph::windowsPaperCode(page), qint16(code));
+    QPrinter printer;
+    printer.setPageSize(page);
+    LineGraph graph;
+    graph.printSettings().paperSize = Graph::windowsPaperCode(page);
+    graph.applyPrintSettings(printer);
+    QCOMPARE(printer.pageLayout().pageSize().id(), page.id());
 }
 
 QTEST_MAIN(tst_Graph)

@@ -356,6 +356,10 @@ void tst_Messreihe::reportTextOnClipboard()
     QCOMPARE(u.clipboard.content,
              u.z.Kopftext + "\r\n\r\n" + stat + "\r\n1: 10,0 µm  FE\r\n2: 20,0 µm  FE\r\n\r\n\r\n");
     QCOMPARE(u.reihe.berichtText(), u.clipboard.content);
+    // Kept for printing and the export, also when the clipboard changes afterwards.
+    const QString bericht = u.clipboard.content;
+    u.clipboard.setText(QStringLiteral("anderer Text"));
+    QCOMPARE(u.z.Berichtstext, bericht);
     QVERIFY(u.z.Datenpuffer.isEmpty());
     QVERIFY(QFile::exists(u.home.file(QStringLiteral("dummy.mes"))));
     QCOMPARE(u.zeichner.log.last(), QStringLiteral("Toleranz"));

@@ -28,10 +28,13 @@ std::optional<quint32> ScriptedDialogService::chooseColor(quint32 initial)
     return colors.isEmpty() ? std::nullopt : colors.dequeue();
 }
 
-bool ScriptedDialogService::choosePrinter(QPrinter &)
+bool ScriptedDialogService::choosePrinter(QPrinter &printer)
 {
     calls.append({QStringLiteral("printer"), {}, {}, Icon::None, Buttons::Ok, {}});
-    return printers.isEmpty() ? false : printers.dequeue();
+    const bool ok = printers.isEmpty() ? false : printers.dequeue();
+    if (ok && printerSetup)
+        printerSetup(printer);
+    return ok;
 }
 
 QStringList ScriptedDialogService::messages() const

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QQueue>
 #include <QString>
+#include <functional>
 
 // Records every dialog call and answers from queues the test fills; an empty queue answers
 // Ok (messages), cancel (file, colour and printer dialogs).
@@ -24,6 +25,9 @@ public:
     QQueue<QString> files;
     QQueue<std::optional<quint32>> colors;
     QQueue<bool> printers;
+    // Runs on the printer when the printer dialog is answered with true, as the user's
+    // choices in the dialog would (a PDF file as output, a paper size).
+    std::function<void(QPrinter &)> printerSetup;
 
     Answer message(const QString &text, const QString &title, Icon icon, Buttons buttons) override;
     QString openFile(const FileRequest &request) override;
