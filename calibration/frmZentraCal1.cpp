@@ -71,6 +71,10 @@ frmZentraCal1::frmZentraCal1(Kalibriertransfer &transfer, QWidget *parent)
     CalLabel3->setBuddy(CalText3);
     CalLabel4->setBuddy(CalText4);
     const QSize size = layout.apply(QSize(6015, 3480));
+    // The heading and the progress line share their width, as in the design.
+    const int breit = std::max(CalText1->width(), Tip->width());
+    CalText1->resize(breit, CalText1->height());
+    Tip->resize(breit, Tip->height());
     setFixedSize(std::max(size.width(), TwipsLayout::captionWidth(this)), size.height());
 
     connect(OKButton1, &QPushButton::clicked, this, [this] { m_transfer.OKButton1_Click(); });
