@@ -2,6 +2,7 @@
 
 #include "CalDatei.h"
 #include "DialogService.h"
+#include "EscState.h"
 #include "MSComm.h"
 #include "ProgramFolder.h"
 #include "RegularFile.h"
@@ -37,6 +38,12 @@ DialogService::FileRequest anfrage(const QString &titel, const QString &vorschla
     req.filter = Kalibriertransfer::dateifilter();
     req.defaultSuffix = QStringLiteral("cal");
     return req;
+}
+
+// Esc pressed inside a file dialog was meant for the dialog, not for the transfer after it.
+void vergissEsc()
+{
+    EscState::instance().pressedSinceLastQuery();
 }
 
 QString pfadText(const QString &pfad)
@@ -191,6 +198,7 @@ void Kalibriertransfer::SaveFile1()
         }
         const QString pfad = m_dialoge.saveFileInExistingFolder(
             anfrage(QStringLiteral("Kalibrierdaten speichern unter"), m_vorschlag));
+        vergissEsc();
         if (pfad.isEmpty()) {
             m_vorschlag = ersatzname();
         } else {
@@ -265,6 +273,7 @@ void Kalibriertransfer::OpenFile1()
         Warte(500);
         dateiPfad = m_dialoge.openFile(
             anfrage(QStringLiteral("Kalibrier-Datei zum Senden auswählen"), m_vorschlag));
+        vergissEsc();
         if (!dateiPfad.isEmpty()) {
             m_vorschlag = QFileInfo(dateiPfad).fileName();
             text(Feld::Tip, kLaeuftText);

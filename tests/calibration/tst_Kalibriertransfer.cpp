@@ -50,11 +50,22 @@ struct FensterAttrappe : KalibrierFenster {
     void setUebertragungLaeuft(bool l) override { laeuft = l; }
 };
 
+// A user who presses Esc inside the file dialog (to close a list in it) and then picks a file.
+struct EscImDialog : ScriptedDialogService {
+    bool esc = false;
+    QString openFile(const FileRequest &request) override
+    {
+        if (esc)
+            EscState::instance().press(), EscState::instance().release();
+        return ScriptedDialogService::openFile(request);
+    }
+};
+
 struct Umgebung {
     TestHome home;
     SimulierterGauge g;
     RecordingShell shell;
-    ScriptedDialogService dialoge;
+    EscImDialog dialoge;
     Programmzustand z;
     UCHTEST modul{g.link, shell};
     Kalibriertransfer t{g.link, z, shell, dialoge, modul};
@@ -212,10 +223,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("zweiter");
         QTest::addColumn<bool>("zwoelf");
-        QTest::newRow("two records, 8 lines") << true << false;
-        QTest::newRow("two records, 12 lines") << true << true;
-        QTest::newRow("one record, 8 lines") << false << false;
-        QTest::newRow("one record, 12 lines") << false << true;
+        QTest::addColumn<bool>("escImDialog");
+        QTest::newRow("two records, 8 lines") << true << false << false;
+        QTest::newRow("two records, 12 lines") << true << true << false;
+        QTest::newRow("one record, 8 lines") << false << false << false;
+        QTest::newRow("one record, 12 lines") << false << true << false;
+        QTest::newRow("Esc inside the file dialog") << true << false << true;
     }
     // The gauge is read, items 32 to 35 replaced from the file, both records written back;
     // a record the file does not name goes back as it was.
@@ -223,8 +236,10 @@ private Q_SLOTS:
     {
         QFETCH(bool, zweiter);
         QFETCH(bool, zwoelf);
+        QFETCH(bool, escImDialog);
         Umgebung u;
         QVERIFY(u.g.bereit);
+        u.dialoge.esc = escImDialog;
         const QByteArray erster = Gauge::beispielSatz(0);
         const QByteArray zweiterSatz = zweiter ? Gauge::beispielSatz(1) : ohneZweiten();
         u.g.gauge->setSatz(1, zweiterSatz);
