@@ -4,15 +4,18 @@
 #include "ComboPort1.h"
 #include "Diagramme.h"
 #include "Drucken.h"
+#include "Kalibriertransfer.h"
 #include "MDIMain.h"
 #include "Messreihe.h"
 #include "MesswertlisteWidget.h"
 #include "Start1.h"
 #include "StatistikWidget.h"
 #include "Texteingabe1Dialog.h"
+#include "UCHTEST.h"
 #include "WordForm1.h"
 #include "frmBar.h"
 #include "frmLine.h"
+#include "frmZentraCal1.h"
 
 #include <QAction>
 
@@ -36,6 +39,7 @@ Quira::Quira(DialogService *dialogService, Clipboard *clipboardService, Desktop 
     wireSeries();
     wireSerial();
     wireReports();
+    wireCalibration();
 }
 
 // The series: value list and statistics windows, the header dialog, the file entries, and
@@ -122,6 +126,21 @@ void Quira::wireReports()
     m_wordForm->hide();
     m.setLayoutWindow(QStringLiteral("WordForm1"), m_wordForm);
     m.setHandler(QStringLiteral("mnuWord"), [this] { m_wordForm->mnuWord_Click(); });
+}
+
+// Calibration transfer: "&1 ZENTRA-GAUGE ST Kalibrierdaten speichern unter.. " and "&2
+// Kalibrierdaten zum ZENTRA-GAUGE ST senden " with their dialog.
+void Quira::wireCalibration()
+{
+    m_uchtest = std::make_unique<UCHTEST>(MSComm1(), *m_main);
+    m_kalibrierung =
+        std::make_unique<Kalibriertransfer>(MSComm1(), state, *m_main, dialogs, *m_uchtest);
+    m_zentraCal1 = new frmZentraCal1(*m_kalibrierung, m_main.get());
+    m_zentraCal1->hide();
+    m_kalibrierung->setFenster(m_zentraCal1);
+    MDIMain &m = *m_main;
+    m.setHandler(QStringLiteral("mnuCalMem"), [this] { m_kalibrierung->mnuCalMem_Click(); });
+    m.setHandler(QStringLiteral("mnuCalTrans"), [this] { m_kalibrierung->mnuCalTrans_Click(); });
 }
 
 MSComm &Quira::MSComm1()

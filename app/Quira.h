@@ -10,11 +10,14 @@
 class ComPortAuswahl;
 class Diagramme;
 class Drucken;
+class Kalibriertransfer;
 class MDIMain;
 class MSComm;
 class Messreihe;
 class Texteingabe1Dialog;
+class UCHTEST;
 class WordForm1;
+class frmZentraCal1;
 
 // Composition root: creates the program-wide state, the platform services, the main window
 // and the subsystems, and connects the menu entries to their operations.
@@ -48,11 +51,17 @@ public:
     MSComm &MSComm1();
     ComPortAuswahl &portAuswahl() { return *m_portAuswahl; }
 
+    // Calibration transfer with the ZENTRA-GAUGE ST and its dialog.
+    UCHTEST &kalibrierdaten() { return *m_uchtest; }
+    Kalibriertransfer &kalibrierung() { return *m_kalibrierung; }
+    frmZentraCal1 &zentraCal1() { return *m_zentraCal1; }
+
 private:
     void wireDiagramme();
     void wireSeries();
     void wireSerial();
     void wireReports();
+    void wireCalibration();
 
     std::unique_ptr<MDIMain> m_main;
     std::unique_ptr<Diagramme> m_diagramme;
@@ -61,4 +70,7 @@ private:
     std::unique_ptr<ComPortAuswahl> m_portAuswahl;
     std::unique_ptr<Drucken> m_drucken;
     WordForm1 *m_wordForm = nullptr; // a window of the main window, which owns it
+    std::unique_ptr<UCHTEST> m_uchtest;
+    std::unique_ptr<Kalibriertransfer> m_kalibrierung;
+    frmZentraCal1 *m_zentraCal1 = nullptr; // a window of the main window, which owns it
 };

@@ -2,6 +2,7 @@
 
 #include "PrintStreamInstrument.h"
 #include "SimInstrument.h"
+#include "ZentraGaugeSTInstrument.h"
 
 const QList<SimInstrumentRegistry::Entry> &SimInstrumentRegistry::entries()
 {
@@ -10,6 +11,11 @@ const QList<SimInstrumentRegistry::Entry> &SimInstrumentRegistry::entries()
          QStringLiteral("prints the stored lines and \"End\" each time the port is opened or a "
                         "key is pressed (the 1200-baud print output)"),
          [](const SimOptions &o) { return std::make_unique<PrintStreamInstrument>(o); }},
+        {QStringLiteral("zentra-gauge-st"),
+         QStringLiteral("ZENTRA-GAUGE ST: two calibration records that the calibration commands "
+                        "read and write, status records after command 41; keys: off, on, "
+                        "busy N, memory"),
+         [](const SimOptions &o) { return std::make_unique<ZentraGaugeSTInstrument>(o); }},
         {QStringLiteral("script"),
          QStringLiteral("answers only what the answer script (--script) says"),
          [](const SimOptions &) { return std::make_unique<SimInstrument>(); }},

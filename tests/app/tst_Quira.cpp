@@ -3,8 +3,10 @@
 #include "Diagramme.h"
 #include "DocumentText.h"
 #include "Drucken.h"
+#include "InstrumentSimulator.h"
 #include "LineGraph.h"
 #include "MDIMain.h"
+#include "MSComm.h"
 #include "MemoryClipboard.h"
 #include "Messreihe.h"
 #include "Quira.h"
@@ -14,7 +16,9 @@
 #include "Texteingabe1Dialog.h"
 #include "Win1252.h"
 #include "WordForm1.h"
+#include "ZentraGaugeSTInstrument.h"
 #include "frmLine.h"
+#include "frmZentraCal1.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +30,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolBar>
 
 // The assembled program: menu entries reach the series, the windows show it, closing them
 // asks to save once.
@@ -49,6 +54,8 @@ private Q_SLOTS:
     void printEntries();
     void allesDruckenNeedsActiveChild();
     void wordButtonShowsPreviewInWindowArea();
+    void calibrationPortMissing();
+    void calibrationSaveAndSend();
 
 private:
     void evaluate(const QString &text);
@@ -380,6 +387,70 @@ void tst_Quira::wordButtonShowsPreviewInWindowArea()
     form.Command2->click();
     QVERIFY(!form.isVisible());
     QVERIFY(m_desktop->opened.isEmpty());
+}
+
+// The calibration entries on a port that does not open: the port and the cause, the menus
+// free again.
+void tst_Quira::calibrationPortMissing()
+{
+    PortMap map;
+    map.setDevice(1, m_home->file(QStringLiteral("nirgends")));
+    m_quira->MSComm1().setPortMap(map);
+    MDIMain &m = m_quira->main();
+    for (const char *entry : {"mnuCalMem", "mnuCalTrans"}) {
+        m_dialogs->calls.clear();
+        m.action(QString::fromLatin1(entry))->trigger();
+        QCOMPARE(m_dialogs->messages().size(), 1);
+        QVERIFY2(m_dialogs->messages()[0].contains(QStringLiteral("COM1")) &&
+                     m_dialogs->messages()[0].contains(QStringLiteral("nirgends")),
+                 qPrintable(m_dialogs->messages()[0]));
+        QVERIFY(m.action(QStringLiteral("mnuZentraCH"))->isEnabled());
+        QVERIFY(m.Toolbar1->isVisible());
+        QVERIFY(!m_quira->zentraCal1().isVisible());
+    }
+}
+
+// Both entries through the menu and the dialog, with a simulated gauge: the file is
+// written, and sending it back leaves the gauge as it was.
+void tst_Quira::calibrationSaveAndSend()
+{
+    InstrumentSimulator sim;
+    QVERIFY(sim.open(m_home->file(QStringLiteral("com1"))));
+    auto gauge = std::make_unique<ZentraGaugeSTInstrument>();
+    ZentraGaugeSTInstrument *g = gauge.get();
+    g->setBeschaeftigt(0);
+    sim.setInstrument(std::move(gauge));
+    const QByteArray vorher = g->speicher();
+    PortMap map;
+    map.setDevice(1, sim.portPath());
+    m_quira->MSComm1().setPortMap(map);
+    MDIMain &m = m_quira->main();
+    frmZentraCal1 &d = m_quira->zentraCal1();
+
+    m.action(QStringLiteral("mnuCalMem"))->trigger();
+    QVERIFY(d.isVisible());
+    QVERIFY(d.OKButton1->isVisible() && !d.OKButton2->isVisible());
+    QVERIFY(!m.action(QStringLiteral("mnuZentraCH"))->isEnabled());
+    QTest::keyClicks(d.CalText2, QStringLiteral("Folie 50 µm"));
+    const QString datei = m_home->file(QStringLiteral("cal/folie.cal"));
+    m_dialogs->files.enqueue(datei);
+    QTest::mouseClick(d.OKButton1, Qt::LeftButton);
+    QVERIFY(!d.isVisible());
+    QVERIFY(m.action(QStringLiteral("mnuZentraCH"))->isEnabled());
+    QVERIFY(TestHome::readFile(datei).startsWith("Folie 50 \xB5m\r\n\r\n"));
+
+    m_dialogs->files.enqueue(datei);
+    m.action(QStringLiteral("mnuCalTrans"))->trigger();
+    QVERIFY2(m_dialogs->messages().isEmpty(), qPrintable(m_dialogs->messages().join(u'|')));
+    QCOMPARE(g->speicher(), vorher);
+    QCOMPARE(g->befehle().count(45), 2);
+    QVERIFY(d.isVisible());
+    QVERIFY(d.OKButton2->isVisible() && !d.OKButton1->isVisible());
+    QCOMPARE(d.CalText2->text(), QStringLiteral("Folie 50 µm"));
+    QVERIFY(m.action(QStringLiteral("mnuZentraCH"))->isEnabled());
+    QTest::mouseClick(d.OKButton2, Qt::LeftButton);
+    QVERIFY(!d.isVisible());
+    QVERIFY(!m_quira->MSComm1().PortOpen());
 }
 
 QTEST_MAIN(tst_Quira)
