@@ -13,6 +13,8 @@ class Drucken;
 class MDIMain;
 class MSComm;
 class Messreihe;
+class Online1;
+class OnlineMessung;
 class Texteingabe1Dialog;
 class WordForm1;
 
@@ -47,12 +49,16 @@ public:
     // The program's one serial link, on the transfer window.
     MSComm &MSComm1();
     ComPortAuswahl &portAuswahl() { return *m_portAuswahl; }
+    // The online window and the online runs ("&Online-Messung", Toolbar2).
+    Online1 &online1() { return *m_online1; }
+    OnlineMessung &onlineMessung() { return *m_online; }
 
 private:
     void wireDiagramme();
     void wireSeries();
     void wireSerial();
     void wireReports();
+    void wireOnline();
 
     std::unique_ptr<MDIMain> m_main;
     std::unique_ptr<Diagramme> m_diagramme;
@@ -61,4 +67,6 @@ private:
     std::unique_ptr<ComPortAuswahl> m_portAuswahl;
     std::unique_ptr<Drucken> m_drucken;
     WordForm1 *m_wordForm = nullptr; // a window of the main window, which owns it
+    Online1 *m_online1 = nullptr;    // likewise
+    std::unique_ptr<OnlineMessung> m_online;
 };

@@ -7,6 +7,11 @@
 #include <QLineSeries>
 #include <QValueAxis>
 
+namespace {
+// Up to this many new points are appended one by one; more are handed over in one batch.
+constexpr qsizetype kEinzelnAnhaengen = 16;
+} // namespace
+
 LineGraph::LineGraph(QWidget *parent) : Graph(parent)
 {
     m_xAxis = new QValueAxis(chart());
@@ -93,8 +98,15 @@ void LineGraph::syncSeries()
             s->m_line->attachAxis(m_xAxis);
             s->m_line->attachAxis(m_yAxis);
         }
-        if (s->m_shown != s->m_points.size()) {
-            s->m_line->replace(s->m_points);
+        const qsizetype neu = s->m_points.size() - s->m_shown;
+        if (neu != 0) {
+            // Points are only ever appended. A few new ones (a reading of an online run) go
+            // after those the chart has; a batch replaces them all in one go.
+            if (s->m_shown > 0 && neu > 0 && neu <= kEinzelnAnhaengen &&
+                s->m_line->count() == s->m_shown)
+                s->m_line->append(s->m_points.mid(s->m_shown));
+            else
+                s->m_line->replace(s->m_points);
             s->m_shown = s->m_points.size();
         }
     }
