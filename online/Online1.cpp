@@ -97,6 +97,8 @@ Online1::Online1(Programmzustand &zustand, QWidget *parent)
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::NoFocus);
         box->setAlignment(Qt::AlignCenter);
+        // The boxes take the room the heading and the button leave.
+        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         return box;
     };
     AdwText1 = kasten("AdwText1", "Instrument value");

@@ -238,11 +238,15 @@ void OnlineMessung::zeileVerarbeiten(const QString &zeile)
 bool OnlineMessung::messwertEintragen(const QString &rohText, const QString &anzeigeText)
 {
     Programmzustand &z = m_z;
+    const qint64 nummer = z.MessNr;
     z.Rohzeile = QString::number(z.MessNr + 1) + QLatin1Char(':') + rohText;
     z.ListenEintrag.clear();
     m_reihe.Zeile_auswerten();
-    if (z.ListenEintrag.isEmpty())
+    if (z.ListenEintrag.isEmpty()) {
+        // The line was numbered but gave no value: its number goes to the next reading.
+        z.MessNr = nummer;
         return false;
+    }
     m_anzeige.zeigen();
     m_reihe.listenEintragSetzen(z.ListenPos, z.ListenEintrag, true);
     m_laufText.append(z.ListenEintrag).append(kCrLf);

@@ -64,8 +64,8 @@ QStringList OnlineInstrument::beispielZeilen(Art art)
                 QStringLiteral("   12.5 mils FE"),
                 QStringLiteral("   11.8 mils FE"),
                 QStringLiteral("   13.0 mils NFE"),
-                QStringLiteral("  0.842 mm   FE"),
-                QStringLiteral("  0.815 mm   FE"),
+                QStringLiteral("   0.842 mm FE"),
+                QStringLiteral("   0.815 mm FE"),
                 QStringLiteral("del"),
                 QStringLiteral("   12.2 mils FE")};
     case Art::NiloGauge:
