@@ -14,6 +14,7 @@ class tst_LineGraph : public QObject {
 private Q_SLOTS:
     void drawingOffCollectsAndHandsOverInOneBatch();
     void pointsWhileDrawingAppearAtOnce();
+    void fewNewPointsAreAppended();
     void rangesIncrementsAndDecimals();
     void labelsThinnedToMultiplesOfTheIncrement();
     void freshGraphLabelsAtRoundSteps();
@@ -73,6 +74,32 @@ void tst_LineGraph::pointsWhileDrawingAppearAtOnce()
     QVERIFY(line);
     QCOMPARE(line->points(), (QList<QPointF>{{1, 5}, {9, 5}}));
     QCOMPARE(line->color(), QColor(Qt::red));
+}
+
+// An online run adds one point and lets the graph draw after each reading: the chart gets
+// that point appended, not all of them again.
+void tst_LineGraph::fewNewPointsAreAppended()
+{
+    LineGraph g;
+    g.setDrawing(false);
+    LineGraphSeries *s = g.addSeries(QStringLiteral("Schichtdicke"), 0xFF0000);
+    for (int i = 1; i <= 5000; ++i)
+        s->addPoint(i, i % 11);
+    g.setDrawing(true);
+    QLineSeries *line = lineAt(g, 0);
+    QVERIFY(line);
+    QSignalSpy added(line, &QXYSeries::pointAdded);
+    QSignalSpy replaced(line, &QXYSeries::pointsReplaced);
+    for (int i = 5001; i <= 5003; ++i) {
+        g.setDrawing(false);
+        s->addPoint(i, 4);
+        g.setDrawing(true);
+    }
+    QCOMPARE(added.count(), 3);
+    QCOMPARE(replaced.count(), 0);
+    QCOMPARE(line->count(), 5003);
+    QCOMPARE(line->at(5002), QPointF(5003, 4));
+    QCOMPARE(line->points(), s->points());
 }
 
 void tst_LineGraph::rangesIncrementsAndDecimals()
