@@ -1,3 +1,4 @@
+#include "Ablauf.h"
 #include "DiagrammZeichner.h"
 #include "EscState.h"
 #include "InstrumentSimulator.h"
@@ -55,66 +56,6 @@ public:
     void Reset_Diagramm() override {}
 };
 
-// Steps that run while the loop yields: each waits for its condition, then acts. After
-// 20 s without progress the run is stopped and the step that waited is named.
-class Ablauf {
-public:
-    explicit Ablauf(Programmzustand &z) : m_z(z)
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { pruefen(); });
-    }
-    Ablauf &dann(const QString &name, std::function<bool()> bedingung, std::function<void()> aktion)
-    {
-        m_schritte.append({name, std::move(bedingung), std::move(aktion)});
-        return *this;
-    }
-    // Waits ms from the step before, for what must not happen meanwhile to show.
-    Ablauf &warten(int ms)
-    {
-        auto seit = std::make_shared<QElapsedTimer>();
-        return dann(
-            QStringLiteral("wait %1 ms").arg(ms),
-            [seit, ms] {
-                if (!seit->isValid())
-                    seit->start();
-                return seit->elapsed() >= ms;
-            },
-            [] {});
-    }
-    void start()
-    {
-        m_uhr.start();
-        m_timer.start(2);
-    }
-    void stop() { m_timer.stop(); }
-    bool fertig() const { return m_schritte.isEmpty(); }
-    QString fehler() const { return m_fehler; }
-
-private:
-    struct Schritt {
-        QString name;
-        std::function<bool()> bedingung;
-        std::function<void()> aktion;
-    };
-    void pruefen()
-    {
-        while (!m_schritte.isEmpty() && m_schritte.first().bedingung()) {
-            const Schritt s = m_schritte.takeFirst();
-            s.aktion();
-            m_uhr.restart();
-        }
-        if (!m_schritte.isEmpty() && m_uhr.elapsed() > 20000 && m_fehler.isEmpty()) {
-            m_fehler = QStringLiteral("timed out waiting for: ") + m_schritte.first().name;
-            m_z.OnlineStop = true;
-        }
-    }
-    Programmzustand &m_z;
-    QList<Schritt> m_schritte;
-    QTimer m_timer;
-    QElapsedTimer m_uhr;
-    QString m_fehler;
-};
-
 struct Umgebung {
     TestHome home;
     QTemporaryDir dir;
@@ -128,7 +69,7 @@ struct Umgebung {
     MSComm link;
     InstrumentSimulator sim;
     OnlineMessung online{z, reihe, shell, dialoge, link, anzeige, &zeichner};
-    Ablauf ablauf{z};
+    Ablauf ablauf{[this] { z.OnlineStop = true; }};
     // The value list's selection as the window keeps it: a reading selects its entry, a
     // new list selects nothing.
     int gewaehlt = -1;
