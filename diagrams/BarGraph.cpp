@@ -68,11 +68,6 @@ void BarGraph::setLabel(int index, const QString &text)
 void BarGraph::syncSeries()
 {
     QChart *c = chart();
-    if (m_bars) {
-        c->removeSeries(m_bars);
-        delete m_bars;
-        m_bars = nullptr;
-    }
     const int count = labelCount();
     // Category names must be unique; a repeated label gets trailing blanks.
     QStringList categories;
@@ -83,6 +78,20 @@ void BarGraph::syncSeries()
             text += QLatin1Char(' ');
         seen.insert(text);
         categories.append(text);
+    }
+    // An online run lets the graph draw after every reading, mostly with the same bars: the
+    // chart is built anew only when something it shows has changed.
+    Stand stand;
+    stand.categories = categories;
+    for (const BarGraphSeries *s : std::as_const(m_series))
+        stand.series.append({s->name(), s->color(), s->values()});
+    if (m_bars && stand == m_stand)
+        return;
+    m_stand = stand;
+    if (m_bars) {
+        c->removeSeries(m_bars);
+        delete m_bars;
+        m_bars = nullptr;
     }
     m_xAxis->setCategories(categories);
     if (m_series.isEmpty())

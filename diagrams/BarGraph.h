@@ -38,4 +38,17 @@ private:
     QBarSeries *m_bars = nullptr; // owned by the chart
     QList<BarGraphSeries *> m_series;
     QMap<int, QString> m_labels;
+    // What the chart was last built from.
+    struct Reihe {
+        QString name;
+        quint32 color = 0;
+        QList<double> values;
+        bool operator==(const Reihe &) const = default;
+    };
+    struct Stand {
+        QStringList categories;
+        QList<Reihe> series;
+        bool operator==(const Stand &) const = default;
+    };
+    Stand m_stand;
 };

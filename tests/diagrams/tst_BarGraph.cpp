@@ -7,6 +7,7 @@
 #include <QChart>
 #include <QLegend>
 #include <QLegendMarker>
+#include <QPointer>
 #include <QTest>
 
 class tst_BarGraph : public QObject {
@@ -17,6 +18,7 @@ private Q_SLOTS:
     void drawingOffKeepsTheChart();
     void labelsFollowTheLongestSeries();
     void repeatedLabelsDoNotVanish();
+    void sameBarsKeepTheChart();
 };
 
 static QBarSeries *bars(BarGraph &g)
@@ -116,6 +118,37 @@ void tst_BarGraph::repeatedLabelsDoNotVanish()
     g.setLabel(1, QStringLiteral("7"));
     g.setLabel(2, QStringLiteral("7"));
     QCOMPARE(categories(g)->count(), 2);
+}
+
+// An online run lets the graph draw after every reading, mostly with the same bars: the
+// chart's bars are built anew only when they change.
+void tst_BarGraph::sameBarsKeepTheChart()
+{
+    BarGraph g;
+    BarGraphSeries *s = g.addSeries(QStringLiteral("Schichtdicke"), 0xFF0000, 0);
+    s->addValue(12);
+    s->addValue(14);
+    QPointer<QBarSeries> before = bars(g);
+    QVERIFY(before);
+    g.setDrawing(false);
+    s->removeAllValues();
+    s->addValue(12);
+    s->addValue(14);
+    g.setLabel(1, QStringLiteral("1"));
+    g.setDrawing(true);
+    QCOMPARE(bars(g), before.data());
+    // Another value, another label, another series: built anew.
+    g.setDrawing(false);
+    s->removeAllValues();
+    s->addValue(12);
+    s->addValue(15);
+    g.setDrawing(true);
+    QVERIFY(!before);
+    QCOMPARE(bars(g)->barSets().at(0)->at(1), 15.0);
+    before = bars(g);
+    g.setLabel(2, QStringLiteral("20"));
+    QVERIFY(!before);
+    QCOMPARE(categories(g)->categories(), (QStringList{"1", "20"}));
 }
 
 QTEST_MAIN(tst_BarGraph)
