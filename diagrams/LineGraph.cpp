@@ -12,6 +12,12 @@
 namespace {
 // Up to this many new points are appended one by one; more are handed over in one batch.
 constexpr qsizetype kEinzelnAnhaengen = 16;
+constexpr double kStiftBreite = 1.5;
+
+QPen linienStift(quint32 color, double breite)
+{
+    return QPen(Graph::fromWindowsColor(color), breite);
+}
 } // namespace
 
 LineGraph::LineGraph(QWidget *parent) : Graph(parent)
@@ -110,7 +116,7 @@ void LineGraph::syncSeries()
         if (!s->m_line) {
             s->m_line = new QLineSeries;
             s->m_line->setName(s->m_name);
-            s->m_line->setPen(QPen(fromWindowsColor(s->m_color), 1.5));
+            s->m_line->setPen(linienStift(s->m_color, kStiftBreite));
             // No OpenGL: such series are missing from grabs and prints.
             s->m_line->setUseOpenGL(false);
             c->addSeries(s->m_line);
@@ -134,6 +140,10 @@ void LineGraph::zeigePunkte(LineGraphSeries *s, double xFrom, double xTo)
         if (s->m_duenn && s->m_duennSchluessel == schluessel)
             return;
         s->m_line->replace(verduennt(s->m_points, xFrom, xTo, m_spalten));
+        // So dense a line is a band; drawn one pixel wide it needs no stroking, which makes
+        // its drawing several times cheaper.
+        if (!s->m_duenn)
+            s->m_line->setPen(linienStift(s->m_color, 1.0));
         s->m_duenn = true;
         s->m_duennSchluessel = schluessel;
         s->m_shown = n;
@@ -149,6 +159,8 @@ void LineGraph::zeigePunkte(LineGraphSeries *s, double xFrom, double xTo)
         s->m_line->append(s->m_points.mid(s->m_shown));
     else
         s->m_line->replace(s->m_points);
+    if (s->m_duenn)
+        s->m_line->setPen(linienStift(s->m_color, kStiftBreite));
     s->m_duenn = false;
     s->m_shown = n;
 }

@@ -158,6 +158,8 @@ void tst_LineGraph::largeSeriesReachesTheChartThinned()
     const QList<QPointF> shown = line->points();
     QCOMPARE(std::max_element(shown.begin(), shown.end(), byY)->y(), 96.0);
     QCOMPARE(std::min_element(shown.begin(), shown.end(), byY)->y(), 0.0);
+    // So dense a line is drawn one pixel wide, without stroking.
+    QCOMPARE(line->pen().widthF(), 1.0);
     // One more point: thinned again, not appended.
     g.setDrawing(false);
     s->addPoint(10001, 50);
@@ -177,6 +179,7 @@ void tst_LineGraph::largeSeriesReachesTheChartThinned()
     t->addPoint(1, 5);
     t->addPoint(2, 6);
     QCOMPARE(lineAt(g, 0)->points(), t->points());
+    QCOMPARE(lineAt(g, 0)->pen().widthF(), 1.5);
 }
 
 void tst_LineGraph::rangesIncrementsAndDecimals()
