@@ -8,6 +8,7 @@
 class BarGraphSeries;
 class QBarCategoryAxis;
 class QBarSeries;
+class QBarSet;
 
 // Bar graph: series of values over numbered bar positions with a text label under each.
 class BarGraph : public Graph {
@@ -51,4 +52,13 @@ private:
         bool operator==(const Stand &) const = default;
     };
     Stand m_stand;
+    // The places of the bar sets in the chart: a series' name and colour, or the spacer.
+    struct Platz {
+        bool series = false;
+        QString name;
+        quint32 color = 0;
+        bool operator==(const Platz &) const = default;
+    };
+    QList<Platz> m_plaetze;
+    static void setValues(QBarSet *set, const QList<double> &values);
 };
