@@ -202,11 +202,20 @@ OnlineMessung::Ende OnlineMessung::lauf()
             return Ende::Geschlossen; // the program ends and has closed the link
         const QStringList zeilen = m_empfang.aufnehmen(m_link.InputBytes());
         m_shell.yield();
-        // Closing the child windows discards the list: the run goes on with a new series.
+        // What the user did meanwhile must not undo the run. Closing the child windows
+        // discards the list: the run goes on with a new series. Deleting or inserting a
+        // value in the list evaluates the series again, which frees the menus and ends the
+        // online state: both are restored, so no second operation starts inside this one
+        // and the line diagram gets no tolerance lines between readings.
         if (z.ListenPos > 0 && z.stat1Mess.isEmpty()) {
             m_reihe.Reset_Statistic();
             m_laufText.clear();
         }
+        if (!z.OnlineAktiv) {
+            z.OnlineAktiv = true;
+            laufTextAusListe();
+        }
+        m_shell.MenueGesperrt();
         if (zeilen.isEmpty()) {
             m_link.WarteAufEmpfang(kWarteMs);
             continue;

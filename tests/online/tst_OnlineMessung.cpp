@@ -184,6 +184,7 @@ private Q_SLOTS:
     void portCannotBeOpened();
     void saveQuestionBeforeRun();
     void closedWindowsStartANewSeries();
+    void valueListDeleteDuringRun();
 };
 
 void tst_OnlineMessung::anzeigewert_data()
@@ -708,6 +709,34 @@ void tst_OnlineMessung::closedWindowsStartANewSeries()
     QCOMPARE(u.dialoge.messages().first(),
              QStringLiteral("Möchten Sie Ihre Messwerte speichern ?"));
     QVERIFY(u.z.zeige_stat.isEmpty());
+}
+
+// Deleting a value with the value list's own menu during a run evaluates the series again
+// (which frees the menus and clears the online state): the run takes both back and goes on.
+void tst_OnlineMessung::valueListDeleteDuringRun()
+{
+    Umgebung u;
+    QVERIFY(u.simulator(Art::ZentraMaster));
+    bool gesperrt = false, online = false;
+    u.ablauf.dann(QStringLiteral("run"), u.laeuft(), u.tasten({"   10.0 µm", "   20.0 µm"}))
+        .dann(QStringLiteral("two"), u.ruhig(2),
+              [&] {
+                  u.dialoge.answers.enqueue(DialogService::Answer::Yes);
+                  u.reihe.mnuDelete_Click(0);
+              })
+        .dann(QStringLiteral("one"), u.ruhig(1), u.tasten({"   30.0 µm"}))
+        .dann(QStringLiteral("next"), u.ruhig(2), [&] {
+            gesperrt = u.shell.locked;
+            online = u.z.OnlineAktiv;
+            u.z.OnlineStop = true;
+        });
+    u.starten(Modus::ZentraMaster);
+    QVERIFY2(u.ablauf.fertig(), qPrintable(u.ablauf.fehler()));
+    QCOMPARE(u.z.stat1Mess, (QStringList{"1: 20,0 µm", "2: 30,0 µm"}));
+    QVERIFY(gesperrt);
+    QVERIFY(online);
+    QVERIFY(
+        u.clipboard.content.endsWith(QStringLiteral("\r\n1: 20,0 µm\r\n2: 30,0 µm\r\n\r\n\r\n")));
 }
 
 QTEST_GUILESS_MAIN(tst_OnlineMessung)
