@@ -1,5 +1,6 @@
 #include "Quira.h"
 
+#include "ChildWindow.h"
 #include "ComPortAuswahl.h"
 #include "ComboPort1.h"
 #include "Diagramme.h"
@@ -8,6 +9,8 @@
 #include "MDIMain.h"
 #include "Messreihe.h"
 #include "MesswertlisteWidget.h"
+#include "Online1.h"
+#include "OnlineMessung.h"
 #include "Start1.h"
 #include "StatistikWidget.h"
 #include "Texteingabe1Dialog.h"
@@ -40,6 +43,7 @@ Quira::Quira(DialogService *dialogService, Clipboard *clipboardService, Desktop 
     wireSerial();
     wireReports();
     wireCalibration();
+    wireOnline();
 }
 
 // The series: value list and statistics windows, the header dialog, the file entries, and
@@ -141,6 +145,30 @@ void Quira::wireCalibration()
     MDIMain &m = *m_main;
     m.setHandler(QStringLiteral("mnuCalMem"), [this] { m_kalibrierung->mnuCalMem_Click(); });
     m.setHandler(QStringLiteral("mnuCalTrans"), [this] { m_kalibrierung->mnuCalTrans_Click(); });
+}
+
+// Online measurement: the online window, placed by the layout and hidden with the child
+// windows, and the five entries of "&Online-Messung" that run a loop (the four start
+// operations also sit on Toolbar2, which runs them by these names).
+void Quira::wireOnline()
+{
+    MDIMain &m = *m_main;
+    m_online1 = new Online1(state, m_main.get());
+    m_online1->hide();
+    m.setLayoutWindow(QStringLiteral("Online1"), m_online1);
+    m_online = std::make_unique<OnlineMessung>(state, *m_reihe, m, dialogs, MSComm1(), *m_online1,
+                                               m_diagramme.get());
+    m_online->setAuswahl([this] {
+        const auto *liste = qobject_cast<MesswertlisteWidget *>(m_main->stat1->widget());
+        return liste ? liste->selectedRow() : -1;
+    });
+    m.setHandler(QStringLiteral("mnuOnlineAG_Online"),
+                 [this] { m_online->mnuOnlineAG_Online_Click(); });
+    m.setHandler(QStringLiteral("mnuOnlineZG_Master"),
+                 [this] { m_online->mnuOnlineZG_Master_Click(); });
+    m.setHandler(QStringLiteral("mnuOnlineNiloFN"), [this] { m_online->mnuOnlineNiloFN_Click(); });
+    m.setHandler(QStringLiteral("mnuOnlineFN"), [this] { m_online->mnuOnlineFN_Click(); });
+    m.setHandler(QStringLiteral("mnuOnlineFL900"), [this] { m_online->mnuOnlineFL900_Click(); });
 }
 
 MSComm &Quira::MSComm1()

@@ -14,6 +14,8 @@ class Kalibriertransfer;
 class MDIMain;
 class MSComm;
 class Messreihe;
+class Online1;
+class OnlineMessung;
 class Texteingabe1Dialog;
 class UCHTEST;
 class WordForm1;
@@ -50,6 +52,9 @@ public:
     // The program's one serial link, on the transfer window.
     MSComm &MSComm1();
     ComPortAuswahl &portAuswahl() { return *m_portAuswahl; }
+    // The online window and the online runs ("&Online-Messung", Toolbar2).
+    Online1 &online1() { return *m_online1; }
+    OnlineMessung &onlineMessung() { return *m_online; }
 
     // Calibration transfer with the ZENTRA-GAUGE ST and its dialog.
     UCHTEST &kalibrierdaten() { return *m_uchtest; }
@@ -62,6 +67,7 @@ private:
     void wireSerial();
     void wireReports();
     void wireCalibration();
+    void wireOnline();
 
     std::unique_ptr<MDIMain> m_main;
     std::unique_ptr<Diagramme> m_diagramme;
@@ -73,4 +79,6 @@ private:
     std::unique_ptr<UCHTEST> m_uchtest;
     std::unique_ptr<Kalibriertransfer> m_kalibrierung;
     frmZentraCal1 *m_zentraCal1 = nullptr; // a window of the main window, which owns it
+    Online1 *m_online1 = nullptr;          // likewise
+    std::unique_ptr<OnlineMessung> m_online;
 };

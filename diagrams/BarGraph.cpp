@@ -65,14 +65,22 @@ void BarGraph::setLabel(int index, const QString &text)
     refresh();
 }
 
+void BarGraph::setValues(QBarSet *set, const QList<double> &values)
+{
+    const qsizetype alt = set->count();
+    const qsizetype gemeinsam = std::min(alt, values.size());
+    for (qsizetype i = 0; i < gemeinsam; ++i)
+        if (set->at(i) != values.at(i))
+            set->replace(i, values.at(i));
+    if (values.size() > alt)
+        set->append(values.mid(alt));
+    else if (values.size() < alt)
+        set->remove(values.size(), alt - values.size());
+}
+
 void BarGraph::syncSeries()
 {
     QChart *c = chart();
-    if (m_bars) {
-        c->removeSeries(m_bars);
-        delete m_bars;
-        m_bars = nullptr;
-    }
     const int count = labelCount();
     // Category names must be unique; a repeated label gets trailing blanks.
     QStringList categories;
@@ -84,8 +92,14 @@ void BarGraph::syncSeries()
         seen.insert(text);
         categories.append(text);
     }
-    m_xAxis->setCategories(categories);
-    if (m_series.isEmpty())
+    // An online run lets the graph draw after every reading, mostly with the same bars: the
+    // chart is built anew only when something it shows has changed, and when only values
+    // and labels have, its bars take the new values in place.
+    Stand stand;
+    stand.categories = categories;
+    for (const BarGraphSeries *s : std::as_const(m_series))
+        stand.series.append({s->name(), s->color(), s->values()});
+    if (m_bars && stand == m_stand)
         return;
 
     // Bars of one position stand side by side. The longest series, the measured values,
@@ -102,6 +116,28 @@ void BarGraph::syncSeries()
             order.append(nullptr);
         order.insert(order.size() / 2, main);
     }
+    QList<Platz> plaetze;
+    for (const BarGraphSeries *s : std::as_const(order))
+        plaetze.append(s ? Platz{true, s->name(), s->color()} : Platz{});
+    m_stand = stand;
+    if (m_bars && plaetze == m_plaetze && m_bars->count() == order.size()) {
+        if (m_xAxis->categories() != categories)
+            m_xAxis->setCategories(categories);
+        const QList<QBarSet *> sets = m_bars->barSets();
+        for (qsizetype i = 0; i < order.size(); ++i)
+            if (order.at(i))
+                setValues(sets.at(i), order.at(i)->values());
+        return;
+    }
+    m_plaetze = plaetze;
+    if (m_bars) {
+        c->removeSeries(m_bars);
+        delete m_bars;
+        m_bars = nullptr;
+    }
+    m_xAxis->setCategories(categories);
+    if (m_series.isEmpty())
+        return;
 
     m_bars = new QBarSeries;
     m_bars->setBarWidth(0.8);

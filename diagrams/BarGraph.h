@@ -8,6 +8,7 @@
 class BarGraphSeries;
 class QBarCategoryAxis;
 class QBarSeries;
+class QBarSet;
 
 // Bar graph: series of values over numbered bar positions with a text label under each.
 class BarGraph : public Graph {
@@ -38,4 +39,26 @@ private:
     QBarSeries *m_bars = nullptr; // owned by the chart
     QList<BarGraphSeries *> m_series;
     QMap<int, QString> m_labels;
+    // What the chart was last built from.
+    struct Reihe {
+        QString name;
+        quint32 color = 0;
+        QList<double> values;
+        bool operator==(const Reihe &) const = default;
+    };
+    struct Stand {
+        QStringList categories;
+        QList<Reihe> series;
+        bool operator==(const Stand &) const = default;
+    };
+    Stand m_stand;
+    // The places of the bar sets in the chart: a series' name and colour, or the spacer.
+    struct Platz {
+        bool series = false;
+        QString name;
+        quint32 color = 0;
+        bool operator==(const Platz &) const = default;
+    };
+    QList<Platz> m_plaetze;
+    static void setValues(QBarSet *set, const QList<double> &values);
 };

@@ -212,12 +212,23 @@ void Graph::syncAll()
                             QStringLiteral("f"));
     // A range that is empty or upside down (nothing drawn yet) shows 0..1 instead.
     if (m_yMax > m_yMin)
-        m_yAxis->setRange(m_yMin, m_yMax);
+        setAxisRange(m_yAxis, m_yMin, m_yMax);
     else
-        m_yAxis->setRange(0, 1);
+        setAxisRange(m_yAxis, 0, 1);
     syncSeries();
     applyColors();
     layoutTicks(c->size().isEmpty() ? QSizeF(bitmapSize()) : c->size());
+}
+
+void Graph::setAxisRange(QValueAxis *axis, double from, double to)
+{
+    // The ticks are placed for the new range only after it is set; meanwhile the axis would
+    // make an item for every tick of the old interval, a million for a range that grew a
+    // thousandfold. Fixed ticks bridge the moment.
+    if (axis->tickType() == QValueAxis::TicksDynamic && axis->tickInterval() > 0 &&
+        (to - from) / axis->tickInterval() > 1000)
+        axis->setTickType(QValueAxis::TicksFixed);
+    axis->setRange(from, to);
 }
 
 void Graph::layoutTicks(const QSizeF &chartSize)

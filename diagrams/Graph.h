@@ -104,6 +104,8 @@ protected:
     // labels would collide on an axis of the given length in pixels.
     static void placeTicks(QValueAxis *axis, double from, double to, double increment,
                            double pixels, double labelPixels, int decimals);
+    // Sets a range the ticks of the old one may not suit; layoutTicks() places them after.
+    static void setAxisRange(QValueAxis *axis, double from, double to);
     void applyColors();
     void redraw();
     QFont graphFont(int pointSizeDelta = 0, bool bold = false) const;

@@ -7,6 +7,19 @@
 #include <QLineSeries>
 #include <QValueAxis>
 
+#include <cmath>
+
+namespace {
+// Up to this many new points are appended one by one; more are handed over in one batch.
+constexpr qsizetype kEinzelnAnhaengen = 16;
+constexpr double kStiftBreite = 1.5;
+
+QPen linienStift(quint32 color, double breite)
+{
+    return QPen(Graph::fromWindowsColor(color), breite);
+}
+} // namespace
+
 LineGraph::LineGraph(QWidget *parent) : Graph(parent)
 {
     m_xAxis = new QValueAxis(chart());
@@ -71,34 +84,9 @@ void LineGraph::removeAllSeries()
     redraw();
 }
 
-void LineGraph::pointAdded(LineGraphSeries *series)
-{
-    if (!drawing() || !series->m_line)
-        return;
-    series->m_line->append(series->m_points.last());
-    series->m_shown = series->m_points.size();
-}
-
 void LineGraph::syncSeries()
 {
     QChart *c = chart();
-    for (LineGraphSeries *s : std::as_const(m_series)) {
-        if (!s->m_line) {
-            s->m_line = new QLineSeries;
-            s->m_line->setName(s->m_name);
-            s->m_line->setPen(QPen(fromWindowsColor(s->m_color), 1.5));
-            // No OpenGL: such series are missing from grabs and prints.
-            s->m_line->setUseOpenGL(false);
-            c->addSeries(s->m_line);
-            s->m_line->attachAxis(m_xAxis);
-            s->m_line->attachAxis(m_yAxis);
-        }
-        if (s->m_shown != s->m_points.size()) {
-            s->m_line->replace(s->m_points);
-            s->m_shown = s->m_points.size();
-        }
-    }
-
     double xFrom = m_xMin, xTo = m_xMax;
     double yFrom = yMin(), yTo = yMax();
     if (m_autoScale) {
@@ -121,14 +109,126 @@ void LineGraph::syncSeries()
             yTo += margin;
         }
     }
-    m_xAxis->setRange(xFrom, xTo > xFrom ? xTo : xFrom + 1);
+    if (!(xTo > xFrom))
+        xTo = xFrom + 1;
+
+    for (LineGraphSeries *s : std::as_const(m_series)) {
+        if (!s->m_line) {
+            s->m_line = new QLineSeries;
+            s->m_line->setName(s->m_name);
+            s->m_line->setPen(linienStift(s->m_color, kStiftBreite));
+            // No OpenGL: such series are missing from grabs and prints.
+            s->m_line->setUseOpenGL(false);
+            c->addSeries(s->m_line);
+            s->m_line->attachAxis(m_xAxis);
+            s->m_line->attachAxis(m_yAxis);
+        }
+        zeigePunkte(s, xFrom, xTo);
+    }
+    setAxisRange(m_xAxis, xFrom, xTo);
     if (m_autoScale && yTo > yFrom)
-        m_yAxis->setRange(yFrom, yTo);
+        setAxisRange(m_yAxis, yFrom, yTo);
+}
+
+void LineGraph::zeigePunkte(LineGraphSeries *s, double xFrom, double xTo)
+{
+    const qsizetype n = s->m_points.size();
+    if (n > 2 * qsizetype(m_spalten)) {
+        // More points than the chart can show apart: per column of the drawing the lowest
+        // and the highest, in their order, draw the same line at a fraction of the cost.
+        const LineGraphSeries::DuennSchluessel schluessel{n, xFrom, xTo, m_spalten};
+        if (s->m_duenn && s->m_duennSchluessel == schluessel)
+            return;
+        s->m_line->replace(verduennt(s->m_points, xFrom, xTo, m_spalten));
+        // So dense a line is a band; drawn one pixel wide it needs no stroking, which makes
+        // its drawing several times cheaper.
+        if (!s->m_duenn)
+            s->m_line->setPen(linienStift(s->m_color, 1.0));
+        s->m_duenn = true;
+        s->m_duennSchluessel = schluessel;
+        s->m_shown = n;
+        return;
+    }
+    const qsizetype neu = n - s->m_shown;
+    if (neu == 0 && !s->m_duenn)
+        return;
+    // Points are only ever appended. A few new ones (a reading of an online run) go after
+    // those the chart has; a batch replaces them all in one go.
+    if (!s->m_duenn && s->m_shown > 0 && neu > 0 && neu <= kEinzelnAnhaengen &&
+        s->m_line->count() == s->m_shown)
+        s->m_line->append(s->m_points.mid(s->m_shown));
+    else
+        s->m_line->replace(s->m_points);
+    if (s->m_duenn)
+        s->m_line->setPen(linienStift(s->m_color, kStiftBreite));
+    s->m_duenn = false;
+    s->m_shown = n;
+}
+
+QList<QPointF> LineGraph::verduennt(const QList<QPointF> &points, double xFrom, double xTo,
+                                    int spalten)
+{
+    QList<QPointF> out;
+    out.reserve(2 * spalten + 4);
+    const double breite = (xTo - xFrom) / spalten;
+    qsizetype i = 0;
+    const qsizetype n = points.size();
+    while (i < n) {
+        const double x = points.at(i).x();
+        // Points outside the range are drawn clipped anyway: they pass as they are.
+        if (!(breite > 0) || x < xFrom || x > xTo) {
+            out.append(points.at(i++));
+            continue;
+        }
+        const qint64 spalte = std::min<qint64>(qint64((x - xFrom) / breite), spalten - 1);
+        qsizetype tief = i, hoch = i, j = i + 1;
+        for (; j < n; ++j) {
+            const double xj = points.at(j).x();
+            if (xj < xFrom || xj > xTo ||
+                std::min<qint64>(qint64((xj - xFrom) / breite), spalten - 1) != spalte)
+                break;
+            if (points.at(j).y() < points.at(tief).y())
+                tief = j;
+            if (points.at(j).y() > points.at(hoch).y())
+                hoch = j;
+        }
+        // The line starts at the first point and ends at the last, the newest reading.
+        if (i == 0 && tief != 0 && hoch != 0)
+            out.append(points.at(0));
+        out.append(points.at(std::min(tief, hoch)));
+        if (tief != hoch)
+            out.append(points.at(std::max(tief, hoch)));
+        if (j == n && tief != n - 1 && hoch != n - 1)
+            out.append(points.at(n - 1));
+        i = j;
+    }
+    return out;
+}
+
+void LineGraph::pointAdded(LineGraphSeries *series)
+{
+    if (!drawing() || !series->m_line)
+        return;
+    if (series->m_duenn || series->m_points.size() > 2 * qsizetype(m_spalten)) {
+        redraw();
+        return;
+    }
+    series->m_line->append(series->m_points.last());
+    series->m_shown = series->m_points.size();
 }
 
 void LineGraph::layoutTicks(const QSizeF &chartSize)
 {
     Graph::layoutTicks(chartSize);
+    // The columns follow the drawing's width, on the screen and in a print or a bitmap.
+    const int spalten = std::max(100, int(std::ceil(chartSize.width())));
+    if (spalten != m_spalten) {
+        m_spalten = spalten;
+        if (drawing())
+            for (LineGraphSeries *s : std::as_const(m_series))
+                if (s->m_line && (s->m_duenn || s->m_points.size() > 2 * qsizetype(m_spalten)))
+                    zeigePunkte(s, m_xAxis->min(), m_xAxis->max());
+    }
     const QFontMetricsF fm(m_xAxis->labelsFont());
     const QString widest =
         QString::number(qRound64(std::max(std::abs(m_xAxis->min()), std::abs(m_xAxis->max()))));

@@ -29,6 +29,13 @@ public:
     void removeAllSeries();
     const QList<LineGraphSeries *> &series() const { return m_series; }
 
+    // A series of more points than twice the drawing's width in pixels reaches the chart
+    // thinned: for each column of that width the lowest and the highest point, in their
+    // order. The line looks the same; drawing it costs the same at 100 and at 10000 points.
+    // The series keeps all its points.
+    static QList<QPointF> verduennt(const QList<QPointF> &points, double xFrom, double xTo,
+                                    int spalten);
+
 Q_SIGNALS:
     void drawStart();
     void drawingDone();
@@ -43,6 +50,7 @@ protected:
 private:
     friend class LineGraphSeries;
     void pointAdded(LineGraphSeries *series);
+    void zeigePunkte(LineGraphSeries *series, double xFrom, double xTo);
 
     QValueAxis *m_xAxis = nullptr;
     QList<LineGraphSeries *> m_series;
@@ -50,4 +58,5 @@ private:
     double m_xMin = 1;
     double m_xMax = 10;
     bool m_autoScale = true;
+    int m_spalten = 800; // columns of the drawing, its width in pixels
 };

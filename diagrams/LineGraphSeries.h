@@ -28,4 +28,13 @@ private:
     QList<QPointF> m_points;
     QLineSeries *m_line = nullptr; // owned by the chart
     qsizetype m_shown = 0;         // points the chart already has
+    // The chart holds a thinned copy, made for these points, range and columns.
+    struct DuennSchluessel {
+        qsizetype punkte = 0;
+        double von = 0, bis = 0;
+        int spalten = 0;
+        bool operator==(const DuennSchluessel &) const = default;
+    };
+    bool m_duenn = false;
+    DuennSchluessel m_duennSchluessel;
 };

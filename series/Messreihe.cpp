@@ -436,6 +436,14 @@ void Messreihe::setListEntry(qsizetype index, const QString &entry)
         m_z.stat1Mess.append(entry);
 }
 
+void Messreihe::listenEintragSetzen(qsizetype index, const QString &entry, bool auswaehlen)
+{
+    if (index < 0)
+        return;
+    setListEntry(index, entry);
+    Q_EMIT listEntrySet(index, auswaehlen);
+}
+
 void Messreihe::Reset_Statistic()
 {
     Programmzustand &z = m_z;

@@ -84,15 +84,25 @@ public:
     // Others that change the list or the statistics text directly (the online runs) call
     // this so the windows follow.
     void aktualisiereAnzeigen();
+    // One entry line written at index, as the online runs add their readings: the value list
+    // adds or changes just that row instead of showing the whole list again, so the work
+    // does not grow with the series. With auswaehlen the row becomes the selected one and
+    // is scrolled into view.
+    void listenEintragSetzen(qsizetype index, const QString &entry, bool auswaehlen = false);
+    // The statistics window shows the statistics text as it now stands.
+    void statistikAnzeigen() { Q_EMIT statisticsChanged(); }
+    // "Messwert einfügen" of the value list (the delete message of an online run enables it).
+    void setInsertEnabled(bool enabled);
 
 Q_SIGNALS:
     void listChanged();
     void statisticsChanged();
     void headerChanged();
     void insertEnabledChanged(bool enabled);
+    // listenEintragSetzen() wrote the entry at index.
+    void listEntrySet(qsizetype index, bool select);
 
 private:
-    void setInsertEnabled(bool enabled);
     void setListEntry(qsizetype index, const QString &entry);
     void beginneStapel();
     void beendeStapel();

@@ -53,6 +53,7 @@ MesswertlisteWidget::MesswertlisteWidget(Messreihe &reihe, QWidget *parent)
     connect(m_insert, &QAction::triggered, this, &MesswertlisteWidget::mnuInsert_Click);
     connect(&reihe, &Messreihe::insertEnabledChanged, m_insert, &QAction::setEnabled);
     connect(&reihe, &Messreihe::listChanged, this, &MesswertlisteWidget::aktualisieren);
+    connect(&reihe, &Messreihe::listEntrySet, this, &MesswertlisteWidget::eintragGesetzt);
     aktualisieren();
 }
 
@@ -80,6 +81,29 @@ void MesswertlisteWidget::aktualisieren()
     if (m_model->stringList() != z.stat1Mess)
         m_model->setStringList(z.stat1Mess);
     m_liste->setToolTip(z.stat1MessToolTip);
+}
+
+void MesswertlisteWidget::eintragGesetzt(qsizetype index, bool auswaehlen)
+{
+    const QStringList &eintraege = m_reihe.zustand().stat1Mess;
+    if (index < 0 || index >= eintraege.size())
+        return;
+    const int zeile = int(index);
+    const int zeilen = m_model->rowCount();
+    if (zeile < zeilen) {
+        m_model->setData(m_model->index(zeile), eintraege.at(index));
+    } else if (zeile == zeilen) {
+        m_model->insertRows(zeile, 1);
+        m_model->setData(m_model->index(zeile), eintraege.at(index));
+    } else {
+        aktualisieren(); // rows in between that the list never showed
+    }
+    if (!auswaehlen)
+        return;
+    const QModelIndex i = m_model->index(zeile);
+    m_liste->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+    m_liste->scrollTo(i);
+    m_liste->setFocus();
 }
 
 void MesswertlisteWidget::mnuCopy_Click()

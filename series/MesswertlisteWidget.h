@@ -26,6 +26,10 @@ public:
 public Q_SLOTS:
     // Shows the list in one batch.
     void aktualisieren();
+    // Shows the one entry written at index (a reading of an online run); with auswaehlen it
+    // becomes the selected entry, scrolled into view, and the list takes the focus, as the
+    // keystroke Ctrl+End did for the loops.
+    void eintragGesetzt(qsizetype index, bool auswaehlen);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,11 +1,17 @@
 #include "SimInstrumentRegistry.h"
 
+#include "OnlineInstrument.h"
 #include "PrintStreamInstrument.h"
 #include "SimInstrument.h"
 #include "ZentraGaugeSTInstrument.h"
 
 const QList<SimInstrumentRegistry::Entry> &SimInstrumentRegistry::entries()
 {
+    const auto online = [](OnlineInstrument::Art art) {
+        return Entry{
+            OnlineInstrument::name(art), OnlineInstrument::beschreibung(art),
+            [art](const SimOptions &o) { return std::make_unique<OnlineInstrument>(art, o); }};
+    };
     static const QList<Entry> all = {
         {QStringLiteral("print-stream"),
          QStringLiteral("prints the stored lines and \"End\" each time the port is opened or a "
@@ -19,6 +25,11 @@ const QList<SimInstrumentRegistry::Entry> &SimInstrumentRegistry::entries()
         {QStringLiteral("script"),
          QStringLiteral("answers only what the answer script (--script) says"),
          [](const SimOptions &) { return std::make_unique<SimInstrument>(); }},
+        online(OnlineInstrument::Art::ArdaGauge),
+        online(OnlineInstrument::Art::ZentraMaster),
+        online(OnlineInstrument::Art::NiloGauge),
+        online(OnlineInstrument::Art::ZentraFN),
+        online(OnlineInstrument::Art::FL900),
     };
     return all;
 }

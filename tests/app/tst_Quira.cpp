@@ -1,14 +1,20 @@
 #include "AbgeschnitteneTexte.h"
+#include "Ablauf.h"
 #include "ChildWindow.h"
 #include "Diagramme.h"
 #include "DocumentText.h"
 #include "Drucken.h"
 #include "InstrumentSimulator.h"
 #include "LineGraph.h"
+#include "LineGraphSeries.h"
 #include "MDIMain.h"
 #include "MSComm.h"
 #include "MemoryClipboard.h"
 #include "Messreihe.h"
+#include "MesswertlisteWidget.h"
+#include "Online1.h"
+#include "OnlineInstrument.h"
+#include "OnlineMessung.h"
 #include "Quira.h"
 #include "RecordingDesktop.h"
 #include "ScriptedDialogService.h"
@@ -24,6 +30,7 @@
 #include <QFile>
 #include <QListView>
 #include <QMdiArea>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -56,9 +63,15 @@ private Q_SLOTS:
     void wordButtonShowsPreviewInWindowArea();
     void calibrationPortMissing();
     void calibrationSaveAndSend();
+    void onlineRunFromToolbar();
+    void onlineMenuEntries_data();
+    void onlineMenuEntries();
+    void programEndDuringOnlineRun();
 
 private:
     void evaluate(const QString &text);
+    // The instrument on a pseudo-terminal behind COM3 of the program's link.
+    bool simulator(InstrumentSimulator &sim, OnlineInstrument::Art art);
     TestHome *m_home = nullptr;
     ScriptedDialogService *m_dialogs = nullptr;
     MemoryClipboard *m_clip = nullptr;
@@ -450,6 +463,175 @@ void tst_Quira::calibrationSaveAndSend()
     QVERIFY(m.action(QStringLiteral("mnuZentraCH"))->isEnabled());
     QTest::mouseClick(d.OKButton2, Qt::LeftButton);
     QVERIFY(!d.isVisible());
+}
+
+bool tst_Quira::simulator(InstrumentSimulator &sim, OnlineInstrument::Art art)
+{
+    if (!sim.open(m_home->file(QStringLiteral("com3"))))
+        return false;
+    SimOptions o;
+    o.startOnOpen = false;
+    sim.setInstrument(std::make_unique<OnlineInstrument>(art, o));
+    PortMap map;
+    map.setDevice(3, sim.portPath());
+    m_quira->MSComm1().setPortMap(map);
+    return m_quira->MSComm1().setCommPort(3);
+}
+
+// "ARDA-GAUGE Online" on the second tool bar: the child windows and the online window show,
+// menus and tool bars are locked, each reading reaches the list (selected), the statistics
+// and the window; "ENDE " ends the run and the save question comes.
+// QUIRA_TEST_PNG=<folder> also writes the main window and the online window during the run.
+void tst_Quira::onlineRunFromToolbar()
+{
+    InstrumentSimulator sim;
+    QVERIFY(simulator(sim, OnlineInstrument::Art::ArdaGauge));
+    MDIMain &m = m_quira->main();
+    m.resize(1280, 800);
+    Online1 &online = m_quira->online1();
+    OnlineMessung &lauf = m_quira->onlineMessung();
+    auto *liste = qobject_cast<MesswertlisteWidget *>(m.stat1->widget());
+    auto *statistik = m.statistic1->widget()->findChild<QPlainTextEdit *>();
+    QVERIFY(liste && statistik);
+    bool gesperrt = false, fenster = false;
+    QString stat, wert, einheit;
+    int gewaehlt = -1;
+    qsizetype punkte = 0;
+    Ablauf ablauf([this] { m_quira->state.OnlineStop = true; });
+    ablauf
+        .dann(
+            QStringLiteral("run"), [&] { return online.isVisible() && sim.programConnected(); },
+            [&] {
+                gesperrt = !m.action(QStringLiteral("mnuOnline"))->isEnabled() &&
+                           m.Toolbar2->isHidden() && m.Toolbar1->isHidden();
+                fenster = m.stat1->isVisible() && m.frmLine->isVisible();
+                for (const char *z : {"$s$", "    12.5 µm  FE", "    13.1 µm  FE",
+                                      "    14.2 µm NFE", "    12.9 µm  FE"})
+                    sim.trigger(QString::fromUtf8(z));
+            })
+        .dann(
+            QStringLiteral("four readings"),
+            [&] { return liste->liste()->model()->rowCount() == 4; },
+            [&] {
+                stat = statistik->toPlainText();
+                wert = online.AdwText1->text();
+                einheit = online.AdwText_Unit->text();
+                gewaehlt = liste->selectedRow();
+                punkte = m_quira->diagramme().LinienReihe->points().size();
+            })
+        .warten(200)
+        .dann(
+            QStringLiteral("pictures"), [] { return true; },
+            [&] {
+                const QString folder = qEnvironmentVariable("QUIRA_TEST_PNG");
+                if (!folder.isEmpty()) {
+                    // The online window is one of its own: painted over the main window
+                    // where it stands.
+                    QPixmap bild = m.grab();
+                    QPainter maler(&bild);
+                    maler.drawPixmap(m.mapFromGlobal(online.geometry().topLeft()), online.grab());
+                    maler.end();
+                    bild.save(QDir(folder).filePath(QStringLiteral("MDIMain-online.png")));
+                }
+                QTest::mouseClick(online.Ende1, Qt::LeftButton);
+            });
+    m_dialogs->answers.enqueue(DialogService::Answer::No);
+    ablauf.start();
+    m.action(QStringLiteral("Toolbar2_1"))->trigger();
+    ablauf.stop();
+
+    QVERIFY2(ablauf.fertig(), qPrintable(ablauf.fehler()));
+    QVERIFY(gesperrt);
+    QVERIFY(fenster);
+    QCOMPARE(gewaehlt, 3);
+    QVERIFY2(stat.contains(QStringLiteral("No:        4")), qPrintable(stat));
+    QCOMPARE(wert, QStringLiteral("12.9"));
+    QCOMPARE(einheit, QStringLiteral("µm"));
+    QCOMPARE(punkte, qsizetype(4));
+    QCOMPARE(m_quira->state.stat1Mess,
+             (QStringList{"1: 12,5 µm  FE", "2: 13,1 µm  FE", "3: 14,2 µm NFE", "4: 12,9 µm  FE"}));
+    QCOMPARE(m_dialogs->messages(), QStringList{"Möchten Sie Ihre Messwerte speichern ?"});
+    QVERIFY(!online.isVisible());
+    QVERIFY(!lauf.laeuft());
+    QVERIFY(m.action(QStringLiteral("mnuOnline"))->isEnabled());
+    QVERIFY(!m.Toolbar2->isHidden());
+    QVERIFY(!m_quira->MSComm1().PortOpen());
+    QVERIFY(m_quira->clipboard.text().contains(QStringLiteral("4: 12,9 µm  FE\r\n")));
+}
+
+void tst_Quira::onlineMenuEntries_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("settings");
+    QTest::newRow("mnuOnlineAG_Online") << "mnuOnlineAG_Online"
+                                        << "38400,n,8,1";
+    QTest::newRow("mnuOnlineZG_Master") << "mnuOnlineZG_Master"
+                                        << "38400,n,8,1";
+    QTest::newRow("mnuOnlineNiloFN") << "mnuOnlineNiloFN"
+                                     << "1200,n,8,1";
+    QTest::newRow("mnuOnlineFN") << "mnuOnlineFN"
+                                 << "4800,n,8,1";
+    QTest::newRow("mnuOnlineFL900") << "mnuOnlineFL900"
+                                    << "38400,n,8,1";
+    QTest::newRow("Toolbar2_2") << "Toolbar2_2"
+                                << "1200,n,8,1";
+    QTest::newRow("Toolbar2_3") << "Toolbar2_3"
+                                << "38400,n,8,1";
+    QTest::newRow("Toolbar2_4") << "Toolbar2_4"
+                                << "38400,n,8,1";
+}
+
+// Every entry of "&Online-Messung" that runs a loop, and every button of the second tool bar,
+// starts a run on the port with its mode's settings.
+void tst_Quira::onlineMenuEntries()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, settings);
+    InstrumentSimulator sim;
+    QVERIFY(simulator(sim, OnlineInstrument::Art::ZentraMaster));
+    m_quira->MSComm1().setSettings(QStringLiteral("4800,n,8,1"));
+    QString gesehen;
+    Ablauf ablauf([this] { m_quira->state.OnlineStop = true; });
+    ablauf.dann(
+        QStringLiteral("run"),
+        [&] { return m_quira->online1().isVisible() && sim.programConnected(); },
+        [&] {
+            gesehen = m_quira->MSComm1().Settings();
+            m_quira->online1().close();
+        });
+    ablauf.start();
+    m_quira->main().action(entry)->trigger();
+    ablauf.stop();
+    QVERIFY2(ablauf.fertig(), qPrintable(ablauf.fehler()));
+    QCOMPARE(gesehen, settings);
+    QVERIFY(m_dialogs->calls.isEmpty());
+    QVERIFY(m_quira->main().action(QStringLiteral("mnuOnline"))->isEnabled());
+}
+
+// Ending the program in the middle of a run: the save question comes once, from the end of
+// the program, and the run ends with it.
+void tst_Quira::programEndDuringOnlineRun()
+{
+    InstrumentSimulator sim;
+    QVERIFY(simulator(sim, OnlineInstrument::Art::ZentraMaster));
+    MDIMain &m = m_quira->main();
+    Ablauf ablauf([this] { m_quira->state.OnlineStop = true; });
+    ablauf
+        .dann(
+            QStringLiteral("run"),
+            [&] { return m_quira->online1().isVisible() && sim.programConnected(); },
+            [&] { sim.trigger(QStringLiteral("   10.0 µm")); })
+        .dann(
+            QStringLiteral("reading"), [&] { return m_quira->state.stat1Mess.size() == 1; },
+            [&] { m.close(); });
+    m_dialogs->answers.enqueue(DialogService::Answer::No);
+    ablauf.start();
+    m.action(QStringLiteral("mnuOnlineZG_Master"))->trigger();
+    ablauf.stop();
+    QVERIFY2(ablauf.fertig(), qPrintable(ablauf.fehler()));
+    QCOMPARE(m_dialogs->messages(), QStringList{"Möchten Sie Ihre Messwerte speichern ?"});
+    QVERIFY(!m.isVisible());
+    QVERIFY(!m_quira->onlineMessung().laeuft());
     QVERIFY(!m_quira->MSComm1().PortOpen());
 }
 

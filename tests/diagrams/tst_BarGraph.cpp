@@ -7,6 +7,8 @@
 #include <QChart>
 #include <QLegend>
 #include <QLegendMarker>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 class tst_BarGraph : public QObject {
@@ -17,6 +19,7 @@ private Q_SLOTS:
     void drawingOffKeepsTheChart();
     void labelsFollowTheLongestSeries();
     void repeatedLabelsDoNotVanish();
+    void sameBarsKeepTheChart();
 };
 
 static QBarSeries *bars(BarGraph &g)
@@ -116,6 +119,53 @@ void tst_BarGraph::repeatedLabelsDoNotVanish()
     g.setLabel(1, QStringLiteral("7"));
     g.setLabel(2, QStringLiteral("7"));
     QCOMPARE(categories(g)->count(), 2);
+}
+
+// An online run lets the graph draw after every reading, mostly with the same bars: the
+// chart's bars are built anew only when the series change, new values go into the bars.
+void tst_BarGraph::sameBarsKeepTheChart()
+{
+    BarGraph g;
+    BarGraphSeries *s = g.addSeries(QStringLiteral("Schichtdicke"), 0xFF0000, 0);
+    s->addValue(12);
+    s->addValue(14);
+    QPointer<QBarSeries> before = bars(g);
+    QVERIFY(before);
+    QBarSet *set = before->barSets().at(0);
+    QSignalSpy changed(set, &QBarSet::valueChanged);
+    QSignalSpy added(set, &QBarSet::valuesAdded);
+    g.setDrawing(false);
+    s->removeAllValues();
+    s->addValue(12);
+    s->addValue(14);
+    g.setLabel(1, QStringLiteral("1"));
+    g.setDrawing(true);
+    QCOMPARE(bars(g), before.data());
+    QCOMPARE(changed.count(), 0);
+    // Other values, another bar, other labels: in place.
+    g.setDrawing(false);
+    s->removeAllValues();
+    for (double v : {12.0, 15.0, 16.0})
+        s->addValue(v);
+    g.setLabel(2, QStringLiteral("20"));
+    g.setDrawing(true);
+    QCOMPARE(bars(g), before.data());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(set->count(), 3);
+    QCOMPARE(set->at(1), 15.0);
+    QCOMPARE(categories(g)->categories(), (QStringList{"1", "20", "3"}));
+    g.setDrawing(false);
+    s->removeAllValues();
+    s->addValue(11);
+    g.setDrawing(true);
+    QCOMPARE(bars(g), before.data());
+    QCOMPARE(set->count(), 1);
+    QCOMPARE(set->at(0), 11.0);
+    // Another series: built anew.
+    g.addSeries(QStringLiteral("Min.Toleranz:"), 0x0000FF, 0)->addValue(10);
+    QVERIFY(!before);
+    QCOMPARE(bars(g)->count(), 3); // tolerance, measured values in the middle, spacer
 }
 
 QTEST_MAIN(tst_BarGraph)

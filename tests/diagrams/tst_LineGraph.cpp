@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QValueAxis>
+#include <algorithm>
 #include <cmath>
 
 class tst_LineGraph : public QObject {
@@ -14,6 +15,9 @@ class tst_LineGraph : public QObject {
 private Q_SLOTS:
     void drawingOffCollectsAndHandsOverInOneBatch();
     void pointsWhileDrawingAppearAtOnce();
+    void fewNewPointsAreAppended();
+    void thinningKeepsPeaksPerColumn();
+    void largeSeriesReachesTheChartThinned();
     void rangesIncrementsAndDecimals();
     void labelsThinnedToMultiplesOfTheIncrement();
     void freshGraphLabelsAtRoundSteps();
@@ -73,6 +77,109 @@ void tst_LineGraph::pointsWhileDrawingAppearAtOnce()
     QVERIFY(line);
     QCOMPARE(line->points(), (QList<QPointF>{{1, 5}, {9, 5}}));
     QCOMPARE(line->color(), QColor(Qt::red));
+}
+
+// An online run adds one point and lets the graph draw after each reading: the chart gets
+// that point appended, not all of them again.
+void tst_LineGraph::fewNewPointsAreAppended()
+{
+    LineGraph g;
+    g.setDrawing(false);
+    LineGraphSeries *s = g.addSeries(QStringLiteral("Schichtdicke"), 0xFF0000);
+    for (int i = 1; i <= 1000; ++i)
+        s->addPoint(i, i % 11);
+    g.setDrawing(true);
+    QLineSeries *line = lineAt(g, 0);
+    QVERIFY(line);
+    QSignalSpy added(line, &QXYSeries::pointAdded);
+    QSignalSpy replaced(line, &QXYSeries::pointsReplaced);
+    for (int i = 1001; i <= 1003; ++i) {
+        g.setDrawing(false);
+        s->addPoint(i, 4);
+        g.setDrawing(true);
+    }
+    QCOMPARE(added.count(), 3);
+    QCOMPARE(replaced.count(), 0);
+    QCOMPARE(line->count(), 1003);
+    QCOMPARE(line->at(1002), QPointF(1003, 4));
+    QCOMPARE(line->points(), s->points());
+}
+
+// Per column: the lowest and the highest point in their order; so the line keeps every peak.
+void tst_LineGraph::thinningKeepsPeaksPerColumn()
+{
+    QList<QPointF> points;
+    for (int i = 1; i <= 10000; ++i)
+        points.append(QPointF(i, 50 + 40 * std::sin(i * 0.37) + (i == 7777 ? 100 : 0)));
+    const QList<QPointF> thin = LineGraph::verduennt(points, 1, 10000, 100);
+    QVERIFY2(thin.size() <= 202 && thin.size() >= 100, qPrintable(QString::number(thin.size())));
+    const auto byY = [](const QPointF &a, const QPointF &b) { return a.y() < b.y(); };
+    QCOMPARE(*std::max_element(thin.begin(), thin.end(), byY), points.at(7776));
+    QCOMPARE(*std::min_element(thin.begin(), thin.end(), byY),
+             *std::min_element(points.begin(), points.end(), byY));
+    for (qsizetype i = 1; i < thin.size(); ++i)
+        QVERIFY(thin.at(i).x() > thin.at(i - 1).x());
+    // The line runs from the first point to the last.
+    QCOMPARE(thin.first(), points.first());
+    QCOMPARE(thin.last(), points.last());
+    // Each column's extremes: column 37 holds x 3700.x to 3799.x.
+    double lo = 1e9, hi = -1e9;
+    for (const QPointF &p : points)
+        if (int((p.x() - 1) / 99.99) == 37) {
+            lo = std::min(lo, p.y());
+            hi = std::max(hi, p.y());
+        }
+    QVERIFY(std::any_of(thin.begin(), thin.end(), [&](const QPointF &p) { return p.y() == lo; }));
+    QVERIFY(std::any_of(thin.begin(), thin.end(), [&](const QPointF &p) { return p.y() == hi; }));
+}
+
+// 10000 values reach the chart thinned to its width; the series keeps them all, and a
+// drawing at another size (a print) is thinned for that size.
+void tst_LineGraph::largeSeriesReachesTheChartThinned()
+{
+    LineGraph g;
+    g.resize(600, 400);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    g.setDrawing(false);
+    g.setAutoScale(false);
+    g.setXRange(1, 10000);
+    g.setXIncrement(200);
+    g.setYRange(0, 100);
+    LineGraphSeries *s = g.addSeries(QStringLiteral("Schichtdicke"), 0xFF0000);
+    for (int i = 1; i <= 10000; ++i)
+        s->addPoint(i, i % 97);
+    g.setDrawing(true);
+    QLineSeries *line = lineAt(g, 0);
+    QCOMPARE(s->points().size(), 10000);
+    QVERIFY2(line->count() <= 2 * 600 + 2 && line->count() > 100,
+             qPrintable(QString::number(line->count())));
+    const auto byY = [](const QPointF &a, const QPointF &b) { return a.y() < b.y(); };
+    const QList<QPointF> shown = line->points();
+    QCOMPARE(std::max_element(shown.begin(), shown.end(), byY)->y(), 96.0);
+    QCOMPARE(std::min_element(shown.begin(), shown.end(), byY)->y(), 0.0);
+    // So dense a line is drawn one pixel wide, without stroking.
+    QCOMPARE(line->pen().widthF(), 1.0);
+    // One more point: thinned again, not appended.
+    g.setDrawing(false);
+    s->addPoint(10001, 50);
+    g.setXRange(1, 10001);
+    g.setDrawing(true);
+    QCOMPARE(line->points().last(), QPointF(10001, 50));
+    QVERIFY(line->count() <= 2 * 600 + 2);
+    // Drawn larger (a print): thinned for that width while it is drawn.
+    QSignalSpy replaced(line, &QXYSeries::pointsReplaced);
+    const QImage image = g.toImage(QSize(1600, 1000));
+    QVERIFY(!image.isNull());
+    QCOMPARE(replaced.count(), 2); // for the print, and back
+    QVERIFY(line->count() <= 2 * 600 + 2);
+    // Few points again after a reset: handed over as they are.
+    g.removeAllSeries();
+    LineGraphSeries *t = g.addSeries(QStringLiteral("Schichtdicke"), 0xFF0000);
+    t->addPoint(1, 5);
+    t->addPoint(2, 6);
+    QCOMPARE(lineAt(g, 0)->points(), t->points());
+    QCOMPARE(lineAt(g, 0)->pen().widthF(), 1.5);
 }
 
 void tst_LineGraph::rangesIncrementsAndDecimals()

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void fillsInOneBatch();
     void shortcutsActOnSelection();
     void rightButtonOpensMenu();
+    void singleEntryAddsOneRowSelectedAndInView();
 
 private:
     struct Umgebung {
@@ -129,6 +130,42 @@ void tst_MesswertlisteWidget::rightButtonOpensMenu()
     QTest::mousePress(viewport, Qt::RightButton, {}, QPoint(5, 5));
     QTRY_VERIFY_WITH_TIMEOUT(u->widget.menu()->isVisible(), 5000);
     u->widget.menu()->close();
+}
+
+// A reading of an online run adds one row: the list is not shown again as a whole, the new
+// entry is selected and scrolled into view, as Ctrl+End did.
+void tst_MesswertlisteWidget::singleEntryAddsOneRowSelectedAndInView()
+{
+    u->widget.resize(200, 150);
+    u->widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&u->widget));
+    QString text;
+    for (int i = 1; i <= 300; ++i)
+        text += QStringLiteral("%1: %2 µm\r\n").arg(i).arg(i % 7 + 1);
+    u->auswerten(text);
+    QListView *list = u->widget.liste();
+    QAbstractItemModel *model = list->model();
+    int resets = 0, inserted = 0;
+    connect(model, &QAbstractItemModel::modelReset, this, [&resets] { ++resets; });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [&inserted] { ++inserted; });
+
+    u->reihe.listenEintragSetzen(300, QStringLiteral("301: 9,0 µm"), true);
+
+    QCOMPARE(resets, 0);
+    QCOMPARE(inserted, 1);
+    QCOMPARE(model->rowCount(), 301);
+    QCOMPARE(model->index(300, 0).data().toString(), QStringLiteral("301: 9,0 µm"));
+    QCOMPARE(u->widget.selectedRow(), 300);
+    QApplication::processEvents();
+    QVERIFY(list->viewport()->rect().intersects(list->visualRect(model->index(300, 0))));
+    QVERIFY(!list->viewport()->rect().intersects(list->visualRect(model->index(0, 0))));
+
+    // An entry overwritten in place ("DELETE !") keeps the selection where it was.
+    u->reihe.listenEintragSetzen(10, QStringLiteral("DELETE !"));
+    QCOMPARE(resets, 0);
+    QCOMPARE(model->rowCount(), 301);
+    QCOMPARE(model->index(10, 0).data().toString(), QStringLiteral("DELETE !"));
+    QCOMPARE(u->widget.selectedRow(), 300);
 }
 
 QTEST_MAIN(tst_MesswertlisteWidget)

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Turns what the reads of the link return into the reading lines of an online run. The
+// rules act on each read as it came (a "chunk"), the way the instruments have always been
+// read; the lines are cut at every carriage return, so a read that brings several readings,
+// or a reading and the start of the next, loses nothing.
+//
+// Per chunk, in this order:
+// - ARDA-GAUGE (ardaGauge): the gauge ends every reading with a second, lone carriage
+//   return. A chunk that is exactly one carriage return is taken and dropped in turns: the
+//   first completes the line, the second is dropped.
+// - Noise: a chunk whose first byte has the code 123 ("{") or more is dropped whole; if it
+//   held a carriage return, the text received before it still counts as a complete line. A
+//   chunk that begins with the micro sign (0xB5) is kept: a reading in "µm" split just
+//   before its unit would otherwise lose its unit and its carriage return.
+// Per line: a line that holds "$s$" directly before its carriage return (the gauges' start
+// signal) is dropped.
+//
+// Complete lines come back decoded (Windows-1252), each ending in its carriage return; a
+// line completed by a dropped chunk has none. Used by the online loop; the ST display and
+// the importers that read line by line can use it the same way.
+class Zeilenempfang {
+public:
+    // A new run: no text waits, the carriage-return toggle is cleared.
+    void beginnen(bool ardaGauge);
+    // Takes one chunk; returns the lines it completed, in order.
+    QStringList aufnehmen(const QByteArray &chunk);
+    // Text received after the last complete line.
+    QByteArray rest() const { return m_puffer; }
+
+    // Whether the noise rule drops this chunk.
+    static bool verworfen(const QByteArray &chunk);
+
+private:
+    QByteArray m_puffer;
+    bool m_ardaGauge = false;
+    bool m_crUmschalter = false;
+};
