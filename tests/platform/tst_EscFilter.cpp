@@ -9,6 +9,7 @@ class tst_EscFilter : public QObject {
 private Q_SLOTS:
     void recordsEscFromAnyWidget();
     void otherKeysIgnored();
+    void focusLeavingReleases();
 };
 
 void tst_EscFilter::recordsEscFromAnyWidget()
@@ -40,6 +41,25 @@ void tst_EscFilter::otherKeysIgnored()
     QTest::keyClick(&edit, Qt::Key_A);
     QTest::keyClick(&edit, Qt::Key_Return);
     QVERIFY(!EscState::instance().query());
+    qApp->removeEventFilter(&filter);
+}
+
+// Esc held while the focus goes to another program: its release never reaches us.
+void tst_EscFilter::focusLeavingReleases()
+{
+    EscFilter filter;
+    qApp->installEventFilter(&filter);
+    EscState &esc = EscState::instance();
+    esc.reset();
+    QLineEdit edit;
+    edit.show();
+    QTest::keyPress(&edit, Qt::Key_Escape);
+    QVERIFY(esc.isDown());
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QCoreApplication::sendEvent(qApp, &deactivate);
+    QVERIFY(!esc.isDown());
+    QVERIFY(esc.query()); // the press itself still counts once
+    QVERIFY(!esc.query());
     qApp->removeEventFilter(&filter);
 }
 
