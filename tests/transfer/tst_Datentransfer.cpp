@@ -97,6 +97,7 @@ private Q_SLOTS:
     void escBeimWartenAufStartsignal();
     void ardaNachFL900WartetAufStartsignal();
     void kabelEscVorDerAntwort();
+    void kabelAdapterGezogen();
     void funkSchlussbefehlNachEsc();
     void stEscInDerAnlaufzeit();
     void fl40WieZentraFN();
@@ -381,6 +382,29 @@ void tst_Datentransfer::kabelEscVorDerAntwort()
     QVERIFY(!u.link.PortOpen());
     QVERIFY(!u.shell.locked);
     QVERIFY(u.z.stat1Mess.isEmpty());
+}
+
+// The adapter goes while the cable NILO-GAUGE is being called: the calls stop, the message
+// says so, and nothing hangs.
+void tst_Datentransfer::kabelAdapterGezogen()
+{
+    Umgebung u;
+    auto instrument = std::make_unique<SpeicherInstrument>(Art::NiloKabel, SimOptions{});
+    instrument->setWeckruf(1000);
+    QVERIFY(u.simulator(std::move(instrument)));
+    u.ablauf.dann(
+        QStringLiteral("a call"),
+        [&] { return u.sim.received().contains(Datentransfer::kWeckruf); },
+        [&] { u.sim.vanish(); });
+    u.starten(&Datentransfer::mnuNilo_Cable_Click);
+    QVERIFY2(u.ablauf.fertig(), qPrintable(u.ablauf.fehler()));
+    QCOMPARE(u.transfer.rahmen().ende(), Importrahmen::Ende::Verloren);
+    const QStringList m = u.dialoge.messages();
+    QVERIFY2(!m.isEmpty() && m.first().contains(QStringLiteral("unterbrochen")),
+             qPrintable(m.join('|')));
+    QVERIFY(!u.fenster.shown);
+    QVERIFY(!u.shell.locked);
+    QVERIFY(!u.link.PortOpen());
 }
 
 // Entry 4 sends its closing command also after Esc with nothing received.
