@@ -3,6 +3,7 @@
 #include "ChildWindow.h"
 #include "ComPortAuswahl.h"
 #include "ComboPort1.h"
+#include "Datentransfer.h"
 #include "Diagramme.h"
 #include "Drucken.h"
 #include "Kalibriertransfer.h"
@@ -44,6 +45,7 @@ Quira::Quira(DialogService *dialogService, Clipboard *clipboardService, Desktop 
     wireReports();
     wireCalibration();
     wireOnline();
+    wireTransfer();
 }
 
 // The series: value list and statistics windows, the header dialog, the file entries, and
@@ -169,6 +171,29 @@ void Quira::wireOnline()
     m.setHandler(QStringLiteral("mnuOnlineNiloFN"), [this] { m_online->mnuOnlineNiloFN_Click(); });
     m.setHandler(QStringLiteral("mnuOnlineFN"), [this] { m_online->mnuOnlineFN_Click(); });
     m.setHandler(QStringLiteral("mnuOnlineFL900"), [this] { m_online->mnuOnlineFL900_Click(); });
+}
+
+// The ten entries of "Daten-&Transfer von..": imports in the transfer window Start1.
+void Quira::wireTransfer()
+{
+    MDIMain &m = *m_main;
+    m_transfer =
+        std::make_unique<Datentransfer>(state, *m_reihe, m, dialogs, MSComm1(), *m_main->start1());
+    Datentransfer *t = m_transfer.get();
+    const std::pair<const char *, void (Datentransfer::*)()> eintraege[] = {
+        {"mnuAG", &Datentransfer::mnuAG_Click},
+        {"mnuMaster", &Datentransfer::mnuMaster_Click},
+        {"mnuNilo_Cable", &Datentransfer::mnuNilo_Cable_Click},
+        {"mnuNilo_Radio", &Datentransfer::mnuNilo_Radio_Click},
+        {"mnuZentraFN", &Datentransfer::mnuZentraFN_Click},
+        {"mnuZentraST", &Datentransfer::mnuZentraST_Click},
+        {"mnuVRX_2", &Datentransfer::mnuVRX_2_Click},
+        {"mnuFLX", &Datentransfer::mnuFLX_Click},
+        {"mnuFL40", &Datentransfer::mnuFL40_Click},
+        {"mnuFL900", &Datentransfer::mnuFL900_Click},
+    };
+    for (const auto &[name, handler] : eintraege)
+        m.setHandler(QString::fromLatin1(name), [t, handler] { (t->*handler)(); });
 }
 
 MSComm &Quira::MSComm1()

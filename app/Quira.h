@@ -8,6 +8,7 @@
 #include <memory>
 
 class ComPortAuswahl;
+class Datentransfer;
 class Diagramme;
 class Drucken;
 class Kalibriertransfer;
@@ -56,6 +57,9 @@ public:
     Online1 &online1() { return *m_online1; }
     OnlineMessung &onlineMessung() { return *m_online; }
 
+    // The imports of "Daten-&Transfer von..", in the transfer window.
+    Datentransfer &datentransfer() { return *m_transfer; }
+
     // Calibration transfer with the ZENTRA-GAUGE ST and its dialog.
     UCHTEST &kalibrierdaten() { return *m_uchtest; }
     Kalibriertransfer &kalibrierung() { return *m_kalibrierung; }
@@ -68,6 +72,7 @@ private:
     void wireReports();
     void wireCalibration();
     void wireOnline();
+    void wireTransfer();
 
     std::unique_ptr<MDIMain> m_main;
     std::unique_ptr<Diagramme> m_diagramme;
@@ -81,4 +86,5 @@ private:
     frmZentraCal1 *m_zentraCal1 = nullptr; // a window of the main window, which owns it
     Online1 *m_online1 = nullptr;          // likewise
     std::unique_ptr<OnlineMessung> m_online;
+    std::unique_ptr<Datentransfer> m_transfer;
 };
