@@ -16,6 +16,7 @@ class MSComm;
 class Messreihe;
 class Online1;
 class OnlineMessung;
+class STMessung;
 class Texteingabe1Dialog;
 class UCHTEST;
 class WordForm1;
@@ -55,6 +56,8 @@ public:
     // The online window and the online runs ("&Online-Messung", Toolbar2).
     Online1 &online1() { return *m_online1; }
     OnlineMessung &onlineMessung() { return *m_online; }
+    // The ZENTRA-GAUGE ST display ("&Online-Messung" → "ZENTRA-GAUGE ST").
+    STMessung &stMessung() { return *m_st; }
 
     // Calibration transfer with the ZENTRA-GAUGE ST and its dialog.
     UCHTEST &kalibrierdaten() { return *m_uchtest; }
@@ -81,4 +84,5 @@ private:
     frmZentraCal1 *m_zentraCal1 = nullptr; // a window of the main window, which owns it
     Online1 *m_online1 = nullptr;          // likewise
     std::unique_ptr<OnlineMessung> m_online;
+    std::unique_ptr<STMessung> m_st;
 };
