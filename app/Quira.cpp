@@ -12,6 +12,7 @@
 #include "MesswertlisteWidget.h"
 #include "Online1.h"
 #include "OnlineMessung.h"
+#include "STMessung.h"
 #include "Start1.h"
 #include "StatistikWidget.h"
 #include "Texteingabe1Dialog.h"
@@ -150,8 +151,8 @@ void Quira::wireCalibration()
 }
 
 // Online measurement: the online window, placed by the layout and hidden with the child
-// windows, and the five entries of "&Online-Messung" that run a loop (the four start
-// operations also sit on Toolbar2, which runs them by these names).
+// windows, the five entries of "&Online-Messung" that run a loop (the four start operations
+// also sit on Toolbar2, which runs them by these names) and the ZENTRA-GAUGE ST display.
 void Quira::wireOnline()
 {
     MDIMain &m = *m_main;
@@ -171,6 +172,9 @@ void Quira::wireOnline()
     m.setHandler(QStringLiteral("mnuOnlineNiloFN"), [this] { m_online->mnuOnlineNiloFN_Click(); });
     m.setHandler(QStringLiteral("mnuOnlineFN"), [this] { m_online->mnuOnlineFN_Click(); });
     m.setHandler(QStringLiteral("mnuOnlineFL900"), [this] { m_online->mnuOnlineFL900_Click(); });
+    m_st =
+        std::make_unique<STMessung>(state, *m_reihe, m, dialogs, MSComm1(), *m_online1, *m_online);
+    m.setHandler(QStringLiteral("mnuDisplay"), [this] { m_st->mnuDisplay_Click(); });
 }
 
 // The ten entries of "Daten-&Transfer von..": imports in the transfer window Start1.

@@ -17,6 +17,7 @@ class MSComm;
 class Messreihe;
 class Online1;
 class OnlineMessung;
+class STMessung;
 class Texteingabe1Dialog;
 class UCHTEST;
 class WordForm1;
@@ -56,6 +57,8 @@ public:
     // The online window and the online runs ("&Online-Messung", Toolbar2).
     Online1 &online1() { return *m_online1; }
     OnlineMessung &onlineMessung() { return *m_online; }
+    // The ZENTRA-GAUGE ST display ("&Online-Messung" → "ZENTRA-GAUGE ST").
+    STMessung &stMessung() { return *m_st; }
 
     // The imports of "Daten-&Transfer von..", in the transfer window.
     Datentransfer &datentransfer() { return *m_transfer; }
@@ -87,4 +90,5 @@ private:
     Online1 *m_online1 = nullptr;          // likewise
     std::unique_ptr<OnlineMessung> m_online;
     std::unique_ptr<Datentransfer> m_transfer;
+    std::unique_ptr<STMessung> m_st;
 };

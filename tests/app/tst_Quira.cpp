@@ -19,6 +19,7 @@
 #include "OnlineMessung.h"
 #include "Quira.h"
 #include "RecordingDesktop.h"
+#include "STMessung.h"
 #include "ScriptedDialogService.h"
 #include "SpeicherInstrument.h"
 #include "Start1.h"
@@ -76,12 +77,16 @@ private Q_SLOTS:
     void transferMenuEntries();
     void importInTransferWindow();
     void closingTransferWindowEndsProgram();
+    void stDisplayFromMenu();
+    void programEndDuringStDisplay();
 
 private:
     void evaluate(const QString &text);
     // The instrument on a pseudo-terminal behind COM3 of the program's link.
     bool simulator(InstrumentSimulator &sim, OnlineInstrument::Art art);
     bool simulator(InstrumentSimulator &sim, SpeicherInstrument::Art art);
+    // A ZENTRA-GAUGE ST behind COM3, its probe lifted.
+    ZentraGaugeSTInstrument *stGauge(InstrumentSimulator &sim);
     TestHome *m_home = nullptr;
     ScriptedDialogService *m_dialogs = nullptr;
     MemoryClipboard *m_clip = nullptr;
@@ -822,6 +827,124 @@ void tst_Quira::closingTransferWindowEndsProgram()
     QVERIFY(sim.waitForProgramConnected(false, 10000));
     QVERIFY(m_dialogs->messages().isEmpty());
     QVERIFY(m_quira->state.stat1Mess.isEmpty());
+}
+
+ZentraGaugeSTInstrument *tst_Quira::stGauge(InstrumentSimulator &sim)
+{
+    if (!sim.open(m_home->file(QStringLiteral("com3"))))
+        return nullptr;
+    auto gauge = std::make_unique<ZentraGaugeSTInstrument>();
+    ZentraGaugeSTInstrument *g = gauge.get();
+    g->setBeschaeftigt(0);
+    g->setStatussaetze({ZentraGaugeSTInstrument::statussatz('0', '0', 0)});
+    sim.setInstrument(std::move(gauge));
+    PortMap map;
+    map.setDevice(3, sim.portPath());
+    m_quira->MSComm1().setPortMap(map);
+    return m_quira->MSComm1().setCommPort(3) ? g : nullptr;
+}
+
+// "ZENTRA-GAUGE ST" from the menu: the child windows and the online window (help topic 240)
+// show with the menus locked, a steady value reaches the list and the window, "ENDE " ends
+// the display with command 42 and the save question; help topic 230 again.
+// QUIRA_TEST_PNG=<folder> also writes the online window with the reading.
+void tst_Quira::stDisplayFromMenu()
+{
+    InstrumentSimulator sim;
+    ZentraGaugeSTInstrument *g = stGauge(sim);
+    QVERIFY(g);
+    MDIMain &m = m_quira->main();
+    Online1 &online = m_quira->online1();
+    bool gesperrt = false, fenster = false;
+    QVariant thema, themaWert;
+    QString wert, einheit;
+    Ablauf ablauf([this] { m_quira->state.OnlineStop = true; });
+    ablauf
+        .dann(
+            QStringLiteral("run"), [&] { return online.isVisible() && sim.programConnected(); },
+            [&] {
+                gesperrt =
+                    !m.action(QStringLiteral("mnuOnline"))->isEnabled() && m.Toolbar2->isHidden();
+                fenster = m.stat1->isVisible() && m.frmLine->isVisible();
+                thema = online.property("helpTopic");
+                themaWert = online.AdwText1->property("helpTopic");
+                g->setStatussaetze(
+                    QList<QByteArray>(6, ZentraGaugeSTInstrument::statussatz('0', '1', 1234)),
+                    false);
+            })
+        .dann(
+            QStringLiteral("reading"), [&] { return m_quira->state.stat1Mess.size() == 1; },
+            [&] {
+                wert = online.AdwText1->text();
+                einheit = online.AdwText_Unit->text();
+                const QString folder = qEnvironmentVariable("QUIRA_TEST_PNG");
+                if (!folder.isEmpty())
+                    online.grab().save(QDir(folder).filePath(QStringLiteral("Online1-st.png")));
+            })
+        .warten(100)
+        .dann(
+            QStringLiteral("end"), [] { return true; },
+            [&] { QTest::mouseClick(online.Ende1, Qt::LeftButton); });
+    m_dialogs->answers.enqueue(DialogService::Answer::No); // the probe question: µm
+    m_dialogs->answers.enqueue(DialogService::Answer::No); // the save question
+    ablauf.start();
+    m.action(QStringLiteral("mnuDisplay"))->trigger();
+    ablauf.stop();
+
+    QVERIFY2(ablauf.fertig(), qPrintable(ablauf.fehler()));
+    QVERIFY(gesperrt);
+    QVERIFY(fenster);
+    QCOMPARE(thema.toInt(), 240);
+    QCOMPARE(themaWert.toInt(), 240);
+    QCOMPARE(wert, QStringLiteral("123"));
+    QCOMPARE(einheit, QStringLiteral("µm"));
+    QCOMPARE(m_quira->state.stat1Mess, QStringList{"1: 123 µm"});
+    QCOMPARE(m_dialogs->messages(),
+             (QStringList{"Ist am ZENTRA-GAUGE Gerät die P-22 Sonde angeschlossen?",
+                          "Möchten Sie Ihre Messwerte speichern ?"}));
+    QCOMPARE(g->befehle(), (QList<quint8>{41, 42}));
+    QVERIFY(!online.isVisible());
+    QCOMPARE(online.property("helpTopic").toInt(), 230);
+    QCOMPARE(online.AdwText_Unit->property("helpTopic").toInt(), 230);
+    QVERIFY(m.action(QStringLiteral("mnuOnline"))->isEnabled());
+    QVERIFY(!m.Toolbar2->isHidden());
+    QVERIFY(!m_quira->MSComm1().PortOpen());
+    QVERIFY(!m_quira->stMessung().laeuft());
+}
+
+// Ending the program during the ST display: the save question comes once, from the end of
+// the program, and the port the end has closed is not opened again.
+void tst_Quira::programEndDuringStDisplay()
+{
+    InstrumentSimulator sim;
+    ZentraGaugeSTInstrument *g = stGauge(sim);
+    QVERIFY(g);
+    MDIMain &m = m_quira->main();
+    Ablauf ablauf([this] { m_quira->state.OnlineStop = true; });
+    ablauf
+        .dann(
+            QStringLiteral("run"),
+            [&] { return m_quira->online1().isVisible() && sim.programConnected(); },
+            [&] {
+                g->setStatussaetze(
+                    QList<QByteArray>(6, ZentraGaugeSTInstrument::statussatz('1', '0', 87)), false);
+            })
+        .dann(
+            QStringLiteral("reading"), [&] { return m_quira->state.stat1Mess.size() == 1; },
+            [&] { m.close(); });
+    m_dialogs->answers.enqueue(DialogService::Answer::No);
+    m_dialogs->answers.enqueue(DialogService::Answer::No);
+    ablauf.start();
+    m.action(QStringLiteral("mnuDisplay"))->trigger();
+    ablauf.stop();
+    QVERIFY2(ablauf.fertig(), qPrintable(ablauf.fehler()));
+    QCOMPARE(m_dialogs->messages(),
+             (QStringList{"Ist am ZENTRA-GAUGE Gerät die P-22 Sonde angeschlossen?",
+                          "Möchten Sie Ihre Messwerte speichern ?"}));
+    QVERIFY(!m.isVisible());
+    QVERIFY(!m_quira->stMessung().laeuft());
+    QVERIFY(!m_quira->MSComm1().PortOpen());
+    QCOMPARE(sim.transcript().count(SimTranscript::Kind::Opened), 1);
 }
 
 QTEST_MAIN(tst_Quira)

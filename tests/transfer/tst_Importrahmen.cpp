@@ -10,7 +10,9 @@
 #include "RecordingShell.h"
 #include "ScriptedDialogService.h"
 #include "TestHome.h"
+#include "Win1252.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,7 +58,7 @@ struct Umgebung {
     {
         return [this] { return fenster.shown && sim.programConnected(); };
     }
-    // Queues pieces 80 ms apart, so that each reaches the program in a read of its own.
+    // Queues pieces 80 ms apart (they may still arrive together).
     std::function<void()> stuecke(const QList<QByteArray> &teile)
     {
         return [this, teile] {
@@ -66,6 +68,27 @@ struct Umgebung {
                 ms += 80;
             }
         };
+    }
+    // Sends each piece once the program has taken the one before, so that each is a read of
+    // its own however busy the machine is.
+    void stueckweise(const QList<QByteArray> &teile)
+    {
+        std::function<bool()> bereit = empfangsbereit();
+        for (const QByteArray &t : teile) {
+            ablauf.dann(QStringLiteral("piece ") + QString::fromLatin1(t.toPercentEncoding()),
+                        bereit, [this, t] { sim.send(t); });
+            // A dropped piece leaves no trace: give the driver time to hand it over.
+            auto gesendet = std::make_shared<QElapsedTimer>();
+            bereit = [this, t, gesendet] {
+                if (!sim.waitUntilSent(0) || link.InBufferCount() > 0)
+                    return false;
+                if (Importrahmen::behalten(t))
+                    return z.Datenpuffer.endsWith(Win1252::decode(t));
+                if (!gesendet->isValid())
+                    gesendet->start();
+                return gesendet->elapsed() >= 100 && link.InBufferCount() == 0;
+            };
+        }
     }
     // The frame as an importer runs it; vorher runs between the start and the receive loop.
     bool importieren(int maximum = 50, const std::function<void()> &vorher = {})
@@ -136,8 +159,7 @@ void tst_Importrahmen::endeUeberZweiLesungen()
 {
     Umgebung u;
     QVERIFY(u.simulator());
-    u.ablauf.dann(QStringLiteral("ready"), u.empfangsbereit(),
-                  u.stuecke({kKopf + "  1:   10.0 \xB5m\r\n", "  2:   20.0 \xB5m\r\nEn", "d\r\n"}));
+    u.stueckweise({kKopf + "  1:   10.0 \xB5m\r\n", "  2:   20.0 \xB5m\r\nEn", "d\r\n"});
     QVERIFY(u.importieren());
     QVERIFY2(u.ablauf.fertig(), qPrintable(u.ablauf.fehler()));
     QCOMPARE(u.rahmen.ende(), Ende::Laeuft); // ended by "End", not by Esc
@@ -172,9 +194,8 @@ void tst_Importrahmen::stoerstueckVerworfenMikroBehalten()
 {
     Umgebung u;
     QVERIFY(u.simulator());
-    u.ablauf.dann(QStringLiteral("ready"), u.empfangsbereit(),
-                  u.stuecke({kKopf + "  1:   10.0 ", "\xB5m  FE\r\n",
-                             "\x80\xFE  2:   99.0 \xB5m\r\n", "  2:   20.0 \xB5m\r\nEnd\r\n"}));
+    u.stueckweise({kKopf + "  1:   10.0 ", "\xB5m  FE\r\n", "\x80\xFE  2:   99.0 \xB5m\r\n",
+                   "  2:   20.0 \xB5m\r\nEnd\r\n"});
     QVERIFY(u.importieren());
     QVERIFY2(u.ablauf.fertig(), qPrintable(u.ablauf.fehler()));
     QCOMPARE(u.z.stat1Mess, (QStringList{"1: 10,0 µm  FE", "2: 20,0 µm"}));
@@ -221,9 +242,8 @@ void tst_Importrahmen::fortschrittZaehltUndBeginntNeu()
 {
     Umgebung u;
     QVERIFY(u.simulator());
-    u.ablauf.dann(QStringLiteral("ready"), u.empfangsbereit(),
-                  u.stuecke({kKopf, "  1:   10.0 \xB5m\r\n", "  2:   20", ".0 \xB5m\r\n",
-                             "  3:   30.0 \xB5m\r\n", "  4:   40.0 \xB5m\r\n", "End"}));
+    u.stueckweise({kKopf, "  1:   10.0 \xB5m\r\n", "  2:   20", ".0 \xB5m\r\n",
+                   "  3:   30.0 \xB5m\r\n", "  4:   40.0 \xB5m\r\n", "End"});
     QVERIFY(u.importieren(3));
     QVERIFY2(u.ablauf.fertig(), qPrintable(u.ablauf.fehler()));
     QCOMPARE(u.fenster.maximum, 3);
