@@ -230,7 +230,9 @@ void tst_Datentransfer::importe()
     // A pseudo-terminal keeps the baud rate and the stop bits; the link holds all four.
     LineSettings erwartet;
     QVERIFY(LineSettings::parse(einstellungen, erwartet));
-    const LineSettings angelegt = t.lineAt(t.timeOf(Kind::Closed) - 1);
+    // Read while the memory came: on closing, the driver's own settings come back, and the
+    // simulator may see that a moment before it sees the port close.
+    const LineSettings angelegt = t.lineAt(t.endOf(Kind::ToProgram, "End"));
     QCOMPARE(angelegt.baud, erwartet.baud);
     QCOMPARE(angelegt.stopBits, erwartet.stopBits);
     QCOMPARE(linkEinstellungen, einstellungen);
