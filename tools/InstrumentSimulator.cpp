@@ -785,7 +785,10 @@ void InstrumentSimulator::run()
         // The openings and closings in the order they happened; then the bytes, so that the
         // last bytes of a program that has just closed the port are all there.
         const QList<bool> doors = readOpenings();
-        QByteArray input = (fds[0].revents & POLLIN) ? readInput() : QByteArray();
+        // A closing may have woken the poll before the program's last bytes were there to
+        // see; they are in the pty by the time the closing is read, so look again.
+        QByteArray input =
+            ((fds[0].revents & POLLIN) || !doors.isEmpty()) ? readInput() : QByteArray();
         for (const bool open : doors) {
             if (open && !m_connected) {
                 opened(now);
