@@ -11,6 +11,7 @@
 #include "frmBar.h"
 #include "frmLine.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -44,13 +45,21 @@ bool Berichtsexport::dateiSchreiben(const QString &pfad,
     };
     if (QFileInfo(pfad).isDir())
         return misslungen(QStringLiteral("Das ist ein Ordner."));
+    // The content is made in memory first and reaches the file in one write, whose failure
+    // (a full disk, say) QSaveFile then sees for certain; many small writes that failed only
+    // in the buffer's last flush could otherwise pass as written.
+    QByteArray inhalt;
+    {
+        QBuffer puffer(&inhalt);
+        puffer.open(QIODevice::WriteOnly);
+        if (!schreiber(&puffer))
+            return misslungen(QStringLiteral("Der Inhalt konnte nicht erzeugt werden."));
+    }
     QSaveFile datei(pfad);
     if (!datei.open(QIODevice::WriteOnly))
         return misslungen(datei.errorString());
-    if (!schreiber(&datei)) {
-        const QString grund = datei.error() != QFileDevice::NoError
-                                  ? datei.errorString()
-                                  : QStringLiteral("Der Inhalt konnte nicht erzeugt werden.");
+    if (datei.write(inhalt) != inhalt.size() || !datei.flush()) {
+        const QString grund = datei.errorString();
         datei.cancelWriting();
         return misslungen(grund);
     }
@@ -65,22 +74,24 @@ void Berichtsexport::mnuPdf_Click()
     Graph *balken = m_diagramme ? m_diagramme->barWindow()->BarGraph1 : nullptr;
     exportieren(QStringLiteral("Bericht als PDF speichern"),
                 QStringLiteral("PDF-Dokumente (*.pdf)"), QStringLiteral("pdf"),
-                [&](QIODevice *out) {
+                [&](QIODevice *out, const QString &pfad) {
                     PdfBericht bericht = pdfBericht(m_z, linie, balken, m_zusatz);
+                    bericht.setDateinameFallsLeer(QFileInfo(pfad).fileName());
                     return bericht.schreiben(out);
                 });
 }
 
 void Berichtsexport::mnuCsv_Click()
 {
-    exportieren(
-        QStringLiteral("Messwerte als CSV exportieren"), QStringLiteral("CSV-Tabellen (*.csv)"),
-        QStringLiteral("csv"),
-        [this](QIODevice *out) { return CsvExport::schreiben(out, Exportinhalt::aus(m_z)); });
+    exportieren(QStringLiteral("Messwerte als CSV exportieren"),
+                QStringLiteral("CSV-Tabellen (*.csv)"), QStringLiteral("csv"),
+                [this](QIODevice *out, const QString &) {
+                    return CsvExport::schreiben(out, Exportinhalt::aus(m_z));
+                });
 }
 
 void Berichtsexport::exportieren(const QString &titel, const QString &filter, const QString &endung,
-                                 const std::function<bool(QIODevice *)> &schreiber)
+                                 const Schreiber &schreiber)
 {
     // The entries are disabled without a series; a shortcut or a caller may still come here.
     if (!Exportinhalt::reiheGeladen(m_z)) {
@@ -103,7 +114,8 @@ void Berichtsexport::exportieren(const QString &titel, const QString &filter, co
     if (pfad.isEmpty())
         return;
     QString fehler;
-    if (!dateiSchreiben(pfad, schreiber, &fehler))
+    if (!dateiSchreiben(
+            pfad, [&](QIODevice *out) { return schreiber(out, pfad); }, &fehler))
         m_dialoge.message(fehler, QString(), DialogService::Icon::Exclamation,
                           DialogService::Buttons::Ok);
 }

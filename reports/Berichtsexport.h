@@ -36,8 +36,10 @@ public:
                                const std::function<bool(QIODevice *)> &schreiber, QString *fehler);
 
 private:
+    // Writes the content for the file chosen at pfad onto the device.
+    using Schreiber = std::function<bool(QIODevice *, const QString &pfad)>;
     void exportieren(const QString &titel, const QString &filter, const QString &endung,
-                     const std::function<bool(QIODevice *)> &schreiber);
+                     const Schreiber &schreiber);
 
     Programmzustand &m_z;
     DialogService &m_dialoge;

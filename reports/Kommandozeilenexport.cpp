@@ -14,6 +14,8 @@
 #include "frmBar.h"
 #include "frmLine.h"
 
+#include <QFileInfo>
+
 #include <memory>
 
 Kommandozeilenexport::Ergebnis Kommandozeilenexport::erstellen(const QString &mesDatei,

@@ -3,7 +3,6 @@
 #include "Graph.h"
 
 #include <QFileDevice>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -126,10 +125,7 @@ QFont PdfBericht::schrift(double punkte, bool fett)
 bool PdfBericht::schreiben(QIODevice *out)
 {
     const QDate datum = m_datum.isValid() ? m_datum : QDate::currentDate();
-    QString name = m_inhalt.dateiname;
-    // A series from no file: the footer names the report's own file.
-    if (const auto *datei = qobject_cast<QFileDevice *>(out); name.isEmpty() && datei)
-        name = QFileInfo(datei->fileName()).fileName();
+    const QString name = m_inhalt.dateiname;
     QPdfWriter writer(out);
     writer.setResolution(kAufloesung);
     writer.setPageSize(QPageSize(QPageSize::A4));

@@ -31,6 +31,12 @@ public:
     void setDiagramme(Graph *linie, Graph *balken);
     // Sections printed after the statistics, in this order (an acceptance verdict, say).
     void setZusatzabschnitte(const QList<Abschnitt> &abschnitte) { m_zusatz = abschnitte; }
+    // The name the footer gives a series that came from no file (the report's own file).
+    void setDateinameFallsLeer(const QString &name)
+    {
+        if (m_inhalt.dateiname.isEmpty())
+            m_inhalt.dateiname = name;
+    }
     // The date the footer names; today unless set.
     void setDruckdatum(const QDate &datum) { m_datum = datum; }
 
