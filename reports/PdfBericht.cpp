@@ -230,8 +230,8 @@ void PdfBericht::werteSetzen(Setzer &s)
     const double zeilenhoehe = fm.lineSpacing() * 1.08;
     const double spaltenbreite = s.breite / kSpalten;
     // Right edges of number and value, left edges of unit, substrate and mark.
-    const double nrRechts = s.mm(10), wertRechts = s.mm(26), einheitX = s.mm(29),
-                 substratX = s.mm(42), markeX = s.mm(52);
+    const double nrRechts = s.mm(10), wertRechts = s.mm(25), einheitX = s.mm(27.5),
+                 substratX = s.mm(40), markeX = s.mm(52.5);
 
     const qsizetype n = m_inhalt.werte.size();
     if (s.y > 0)
