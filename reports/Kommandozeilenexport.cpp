@@ -18,9 +18,10 @@
 
 #include <memory>
 
-Kommandozeilenexport::Ergebnis Kommandozeilenexport::erstellen(const QString &mesDatei,
-                                                               const QStringList &pdfDateien,
-                                                               const QStringList &csvDateien)
+Kommandozeilenexport::Ergebnis
+Kommandozeilenexport::erstellen(const QString &mesDatei, const QStringList &pdfDateien,
+                                const QStringList &csvDateien,
+                                const Berichtsexport::Zusatzquelle &zusatz)
 {
     Programmzustand zustand;
     HeadlessShell shell;
@@ -47,8 +48,9 @@ Kommandozeilenexport::Ergebnis Kommandozeilenexport::erstellen(const QString &me
     meldungen();
     QString fehler;
     for (const QString &pfad : pdfDateien) {
-        PdfBericht bericht = Berichtsexport::pdfBericht(
-            zustand, diagramme->lineWindow()->LineGraph1, diagramme->barWindow()->BarGraph1);
+        PdfBericht bericht =
+            Berichtsexport::pdfBericht(zustand, diagramme->lineWindow()->LineGraph1,
+                                       diagramme->barWindow()->BarGraph1, zusatz);
         if (!Berichtsexport::dateiSchreiben(
                 pfad, [&](QIODevice *out) { return bericht.schreiben(out); }, &fehler)) {
             e.meldungen.append(fehler);

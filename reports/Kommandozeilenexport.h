@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Berichtsexport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +16,8 @@ public:
         QStringList meldungen;
     };
 
+    // zusatz: further sections of the PDF after the statistics, as the menu entry has them.
     static Ergebnis erstellen(const QString &mesDatei, const QStringList &pdfDateien,
-                              const QStringList &csvDateien);
+                              const QStringList &csvDateien,
+                              const Berichtsexport::Zusatzquelle &zusatz = {});
 };
