@@ -1,6 +1,7 @@
 #include "MDIMain.h"
 
 #include "ChildWindow.h"
+#include "Exportinhalt.h"
 #include "MenuTable.h"
 #include "Programmzustand.h"
 #include "Start1.h"
@@ -433,6 +434,10 @@ void MDIMain::mnuDatei_Click()
     for (const char *name : {"mnuFileSavePictureLine", "mnuFileSavePictureBar", "mnuTrenn9",
                              "mnuFilePrintFullPage", "mnuWord"})
         m_actions.value(QString::fromLatin1(name))->setEnabled(active);
+    // The exports need values, whether or not their windows are shown.
+    const bool reihe = Exportinhalt::reiheGeladen(m_state);
+    for (const char *name : {"mnuPdf", "mnuCsv"})
+        m_actions.value(QString::fromLatin1(name))->setEnabled(reihe);
 }
 
 void MDIMain::Toolbar1_ButtonClick(int index)

@@ -30,6 +30,8 @@ const QList<MenuEntry> &MenuTable::entries()
          11},
         {1, "mnuTrenn1", s("-"), {}, 0},
         {1, "mnuWord", s("Messdaten+Statistik in Microsoft Word übernehmen"), {}, 27},
+        {1, "mnuPdf", s("Bericht als &PDF speichern..."), {}, 0},
+        {1, "mnuCsv", s("Messwerte als &CSV exportieren..."), {}, 0},
         {1, "mnuTrenn10", s("-"), {}, 0},
         {1, "mnuEnd", s("&Beenden"), {}, 0},
         {0, "mnuGraph", s("&Ansicht"), {}, 2},

@@ -1,5 +1,6 @@
 #include "Quira.h"
 
+#include "Berichtsexport.h"
 #include "ChildWindow.h"
 #include "ComPortAuswahl.h"
 #include "ComboPort1.h"
@@ -116,8 +117,8 @@ void Quira::wireDiagramme()
     });
 }
 
-// Printing and the Word export: the four print entries, the Word entry with its preview
-// window, and the tool-bar buttons that run them by name.
+// Printing and the exports: the four print entries, the Word entry with its preview window,
+// the PDF report and the CSV table, and the tool-bar buttons that run them by name.
 void Quira::wireReports()
 {
     MDIMain &m = *m_main;
@@ -133,6 +134,10 @@ void Quira::wireReports()
     m_wordForm->hide();
     m.setLayoutWindow(QStringLiteral("WordForm1"), m_wordForm);
     m.setHandler(QStringLiteral("mnuWord"), [this] { m_wordForm->mnuWord_Click(); });
+
+    m_export = std::make_unique<Berichtsexport>(state, dialogs, m_diagramme.get());
+    m.setHandler(QStringLiteral("mnuPdf"), [this] { m_export->mnuPdf_Click(); });
+    m.setHandler(QStringLiteral("mnuCsv"), [this] { m_export->mnuCsv_Click(); });
 }
 
 // Calibration transfer: "&1 ZENTRA-GAUGE ST Kalibrierdaten speichern unter.. " and "&2

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class Berichtsexport;
 class ComPortAuswahl;
 class Datentransfer;
 class Diagramme;
@@ -50,6 +51,8 @@ public:
     Texteingabe1Dialog &frmTexteingabe1() { return *m_texteingabe; }
     Drucken &drucken() { return *m_drucken; }
     WordForm1 &wordForm1() { return *m_wordForm; }
+    // "Bericht als &PDF speichern..." and "Messwerte als &CSV exportieren...".
+    Berichtsexport &berichtsexport() { return *m_export; }
 
     // The program's one serial link, on the transfer window.
     MSComm &MSComm1();
@@ -83,6 +86,7 @@ private:
     std::unique_ptr<Texteingabe1Dialog> m_texteingabe;
     std::unique_ptr<ComPortAuswahl> m_portAuswahl;
     std::unique_ptr<Drucken> m_drucken;
+    std::unique_ptr<Berichtsexport> m_export;
     WordForm1 *m_wordForm = nullptr; // a window of the main window, which owns it
     std::unique_ptr<UCHTEST> m_uchtest;
     std::unique_ptr<Kalibriertransfer> m_kalibrierung;

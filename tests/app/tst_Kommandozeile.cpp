@@ -1,6 +1,8 @@
+#include "DocumentText.h"
 #include "Kommandozeilenbericht.h"
 #include "TestHome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -14,6 +16,8 @@ private Q_SLOTS:
     void report_data();
     void report();
     void helpListsReport();
+    void exportForms_data();
+    void exportForms();
 
 private:
     QProcess *run(const QStringList &args);
@@ -100,7 +104,79 @@ void tst_Kommandozeile::helpListsReport()
     QProcess *p = run({QStringLiteral("--help")});
     QVERIFY(p);
     QCOMPARE(p->exitCode(), 0);
-    QVERIFY(p->readAllStandardOutput().contains("--report <FILE>"));
+    const QByteArray hilfe = p->readAllStandardOutput();
+    QVERIFY(hilfe.contains("--report <FILE>"));
+    QVERIFY(hilfe.contains("--pdf <OUT>"));
+    QVERIFY(hilfe.contains("--csv <OUT>"));
+}
+
+void tst_Kommandozeile::exportForms_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stderrHas");
+    QTest::addColumn<QStringList>("written"); // files in the output folder afterwards
+    const QString fixture = QStringLiteral(QUIRA_SERIES_FIXTURES "/kopf_aus_dialog.mes");
+    const QString out = m_home.file(QStringLiteral("out/"));
+    QTest::newRow("pdf and csv") << QStringList{"--report",    fixture, "--pdf",
+                                                out + "a.pdf", "--csv", out + "a.csv"}
+                                 << 0 << QString() << QStringList{"a.csv", "a.pdf"};
+    QTest::newRow("several of each")
+        << QStringList{"--report", fixture,       "--csv", out + "1.csv", "--pdf=" + out + "1.pdf",
+                       "--csv",    out + "2.csv", "--pdf", out + "2.pdf"}
+        << 0 << QString() << QStringList{"1.csv", "1.pdf", "2.csv", "2.pdf"};
+    QTest::newRow("csv alone") << QStringList{"--report", fixture, "--csv", out + "a.csv"} << 0
+                               << QString() << QStringList{"a.csv"};
+    QTest::newRow("unreadable series")
+        << QStringList{"--report", m_home.file("fehlt.mes"), "--pdf", out + "a.pdf"} << 1
+        << QStringLiteral("kann nicht geöffnet werden") << QStringList();
+    QTest::newRow("output folder missing")
+        << QStringList{"--report", fixture, "--csv", out + "nicht/da.csv", "--pdf", out + "a.pdf"}
+        << 1 << QStringLiteral("/nicht/da.csv\" konnte nicht geschrieben werden")
+        << QStringList{"a.pdf"};
+    QTest::newRow("pdf without report")
+        << QStringList{"--pdf", out + "a.pdf"} << 2 << QStringLiteral("Aufruf: quira8 --report")
+        << QStringList();
+    QTest::newRow("pdf without file") << QStringList{"--report", fixture, "--pdf"} << 2
+                                      << QStringLiteral("Aufruf:") << QStringList();
+}
+
+// --report FILE with --pdf and --csv writes the files, and nothing to standard output; runs
+// without a display and keeps to the exit codes of --report.
+void tst_Kommandozeile::exportForms()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stderrHas);
+    QFETCH(QStringList, written);
+    QDir out(m_home.file(QStringLiteral("out")));
+    out.removeRecursively();
+    QVERIFY(out.mkpath(QStringLiteral(".")));
+    QProcess *p = run(args);
+    QVERIFY(p);
+    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+    const QString err = QString::fromUtf8(p->readAllStandardError());
+    QVERIFY2(p->exitCode() == exitCode, qPrintable(err));
+    QVERIFY2(err.contains(stderrHas), qPrintable(err));
+    if (exitCode != 2)
+        QCOMPARE(p->readAllStandardOutput(), QByteArray());
+    QCOMPARE(out.entryList(QDir::Files | QDir::Hidden), written);
+    for (const QString &name : written) {
+        const QString path = out.filePath(name);
+        if (name.endsWith(QLatin1String(".csv"))) {
+            const QByteArray csv = TestHome::readFile(path);
+            QVERIFY(csv.startsWith("\xEF\xBB\xBF"
+                                   "Kunde;M\xC3\xBCller GmbH;\r\n"));
+            QVERIFY(csv.endsWith("\r\n1;10,0;\xC2\xB5m;FE;<\r\n2;25,5;\xC2\xB5m;FE;>\r\n"
+                                 "3;8,0;\xC2\xB5m;;<\r\n"));
+        } else if (DocumentText::pdfToolMissing().isEmpty()) {
+            const QString text = DocumentText::pdfPages(path).join(QLatin1Char(' ')).simplified();
+            QVERIFY(text.contains(QStringLiteral("Kunde: Müller GmbH")));
+            QVERIFY(text.contains(QStringLiteral("1 10,0 µm FE < 2 25,5 µm FE > 3 8,0 µm <")));
+            QVERIFY(text.contains(QStringLiteral("kopf_aus_dialog.mes Gedruckt am")));
+            QVERIFY(text.contains(QStringLiteral("Seite 1 von ")));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Kommandozeile)

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void toolbars();
     void lockAndUnlock();
     void dateiEntriesFollowActiveChild();
+    void exportEntriesBetweenWordAndBeenden();
+    void exportEntriesNeedASeries();
     void farbauswahlFollowsChildren();
     void layout();
     void wideWorkArea();
@@ -113,6 +115,14 @@ void tst_MDIMain::menuEntries_data()
                           << "mnuDatei"
                           << "Messdaten+Statistik in Microsoft Word übernehmen"
                           << "" << 27;
+    QTest::newRow("PDF") << "mnuPdf"
+                         << "mnuDatei"
+                         << "Bericht als &PDF speichern..."
+                         << "" << 0;
+    QTest::newRow("CSV") << "mnuCsv"
+                         << "mnuDatei"
+                         << "Messwerte als &CSV exportieren..."
+                         << "" << 0;
     QTest::newRow("Beenden") << "mnuEnd"
                              << "mnuDatei"
                              << "&Beenden"
@@ -304,6 +314,46 @@ void tst_MDIMain::dateiEntriesFollowActiveChild()
     m_main->mnuDatei_Click();
     for (const QString &n : dependent)
         QVERIFY2(m_main->action(n)->isEnabled(), qPrintable(n));
+}
+
+void tst_MDIMain::exportEntriesBetweenWordAndBeenden()
+{
+    QStringList namen;
+    for (QAction *a : m_main->menu(QStringLiteral("mnuDatei"))->actions())
+        namen.append(a->objectName());
+    const qsizetype word = namen.indexOf(QStringLiteral("mnuWord"));
+    QVERIFY(word >= 0);
+    QCOMPARE(namen.mid(word), (QStringList{"mnuWord", "mnuPdf", "mnuCsv", "mnuTrenn10", "mnuEnd"}));
+}
+
+void tst_MDIMain::exportEntriesNeedASeries()
+{
+    const QStringList exporte = {"mnuPdf", "mnuCsv"};
+    const auto pruefe = [&](bool an) {
+        m_main->mnuDatei_Click();
+        for (const QString &n : exporte)
+            QVERIFY2(m_main->action(n)->isEnabled() == an, qPrintable(n));
+    };
+    pruefe(false);
+    // Child windows alone are no series.
+    m_main->Open_Form();
+    m_main->mdiArea()->setActiveSubWindow(m_main->stat1);
+    pruefe(false);
+    m_state->stat1Mess = {QStringLiteral("1: 10,0 µm  FE"), QStringLiteral("2: 11,0 µm  FE")};
+    pruefe(true);
+    // The values count, not the windows: hidden windows still export the series.
+    m_main->stat1->hide();
+    m_main->statistic1->hide();
+    m_main->frmLine->hide();
+    m_main->frmBar->hide();
+    pruefe(true);
+    m_state->stat1Mess.clear();
+    pruefe(false);
+    // Opening the menu shows them disabled too.
+    QMenu *datei = m_main->menu(QStringLiteral("mnuDatei"));
+    m_state->stat1Mess = {QStringLiteral("1: 10,0 µm")};
+    Q_EMIT datei->aboutToShow();
+    QVERIFY(m_main->action(QStringLiteral("mnuPdf"))->isEnabled());
 }
 
 void tst_MDIMain::farbauswahlFollowsChildren()

@@ -67,6 +67,7 @@ private Q_SLOTS:
     void printEntries();
     void allesDruckenNeedsActiveChild();
     void wordButtonShowsPreviewInWindowArea();
+    void exportEntriesAfterOpening();
     void calibrationPortMissing();
     void calibrationSaveAndSend();
     void onlineRunFromToolbar();
@@ -144,6 +145,44 @@ void tst_Quira::openFileFillsWindows()
     QCOMPARE(list->model()->index(1, 0).data().toString(), QStringLiteral("2: 20,0 µm"));
     QCOMPARE(list->toolTip(), path);
     QVERIFY(m_clip->content.contains(QStringLiteral("No:        3")));
+}
+
+// Open a file, then both export entries from the menu: the files named after it in mes/,
+// the PDF with the file's values and its name in the footer, the series untouched.
+void tst_Quira::exportEntriesAfterOpening()
+{
+    if (!DocumentText::pdfToolMissing().isEmpty())
+        QSKIP(qPrintable(DocumentText::pdfToolMissing()));
+    const QString path = m_home->file(QStringLiteral("mes/Los 9.mes"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(Win1252::encode(QStringLiteral("1: 10 µm\r\n2: 20 µm\r\n3: 30 µm\r\n\r\n")));
+    f.close();
+    MDIMain &m = m_quira->main();
+    m_dialogs->files.enqueue(path);
+    m.action(QStringLiteral("mnuOpen"))->trigger();
+    m.mnuDatei_Click();
+    QVERIFY(m.action(QStringLiteral("mnuPdf"))->isEnabled());
+    QVERIFY(m.action(QStringLiteral("mnuCsv"))->isEnabled());
+    m_dialogs->calls.clear();
+
+    const QString pdf = m_home->file(QStringLiteral("mes/Los 9.pdf"));
+    const QString csv = m_home->file(QStringLiteral("mes/Los 9.csv"));
+    m_dialogs->files.enqueue(pdf);
+    m.action(QStringLiteral("mnuPdf"))->trigger();
+    m_dialogs->files.enqueue(csv);
+    m.action(QStringLiteral("mnuCsv"))->trigger();
+
+    QCOMPARE(m_dialogs->messages(), QStringList());
+    QCOMPARE(m_dialogs->calls.size(), 2);
+    QCOMPARE(m_dialogs->calls.at(0).file.fileName, QStringLiteral("Los 9.pdf"));
+    QCOMPARE(m_dialogs->calls.at(1).file.fileName, QStringLiteral("Los 9.csv"));
+    const QString text = DocumentText::pdfPages(pdf).join(QLatin1Char(' ')).simplified();
+    QVERIFY(text.contains(QStringLiteral("2 20,0 µm 3 30,0 µm")));
+    QVERIFY(text.contains(QStringLiteral("Los 9.mes Gedruckt am")));
+    QVERIFY(TestHome::readFile(csv).endsWith("\r\n3;30,0;\xC2\xB5m;;\r\n"));
+    QCOMPARE(m_quira->state.stat1Mess.size(), 3);
+    QVERIFY(m.stat1->isVisible());
 }
 
 void tst_Quira::closingAsksOnceAndEmptiesWindows()

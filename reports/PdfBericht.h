@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Exportinhalt.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Graph;
+class QFont;
+class QIODevice;
+class QPainter;
+class QPdfWriter;
+
+// The series as a PDF report on A4: title, header block, statistics, any further sections,
+// the line and the bar diagram as vector graphics, then all values in three columns a page
+// with their tolerance marks (values outside in red). Every page has a footer with the file
+// name, the date of printing and "Seite n von m". All text is real text in DejaVu Sans.
+class PdfBericht {
+public:
+    // A section of its own after the statistics: a heading and its lines.
+    struct Abschnitt {
+        QString titel;
+        QStringList zeilen;
+    };
+
+    explicit PdfBericht(const Exportinhalt &inhalt);
+
+    // The graphs to draw; either may be null, and is then left out.
+    void setDiagramme(Graph *linie, Graph *balken);
+    // Sections printed after the statistics, in this order (an acceptance verdict, say).
+    void setZusatzabschnitte(const QList<Abschnitt> &abschnitte) { m_zusatz = abschnitte; }
+    // The name the footer gives a series that came from no file (the report's own file).
+    void setDateinameFallsLeer(const QString &name)
+    {
+        if (m_inhalt.dateiname.isEmpty())
+            m_inhalt.dateiname = name;
+    }
+    // The date the footer names; today unless set.
+    void setDruckdatum(const QDate &datum) { m_datum = datum; }
+
+    // Writes the whole document; false when the device could not be written.
+    bool schreiben(QIODevice *out);
+    // Pages of the document written last.
+    int seitenzahl() const { return m_seiten; }
+
+    // DejaVu Sans (fonts-dejavu-core) where installed, else the desktop's sans-serif font.
+    static QFont schrift(double punkte, bool fett = false);
+
+private:
+    class Setzer;
+    void lauf(Setzer &s);
+    void werteSetzen(Setzer &s);
+
+    Exportinhalt m_inhalt;
+    Graph *m_linie = nullptr;
+    Graph *m_balken = nullptr;
+    QList<Abschnitt> m_zusatz;
+    QDate m_datum;
+    int m_seiten = 0;
+};

@@ -1,0 +1,282 @@
+#include "BarGraph.h"
+#include "Diagramme.h"
+#include "DocumentText.h"
+#include "Exportinhalt.h"
+#include "LineGraph.h"
+#include "MemoryClipboard.h"
+#include "Messreihe.h"
+#include "PdfBericht.h"
+#include "Programmzustand.h"
+#include "RecordingShell.h"
+#include "ScriptedDialogService.h"
+#include "TestHome.h"
+#include "frmBar.h"
+#include "frmLine.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+// A series with its diagrams, evaluated as "&Öffnen" would.
+struct Reihe {
+    TestHome home;
+    Programmzustand z;
+    RecordingShell shell;
+    ScriptedDialogService dialoge;
+    MemoryClipboard clipboard;
+    Diagramme diagramme{z, dialoge, shell};
+    Messreihe reihe{z, shell, dialoge, clipboard, &diagramme};
+
+    void auswerten(const QString &text)
+    {
+        reihe.Reset_Statistic();
+        z.Datenpuffer = text;
+        reihe.Auswerten();
+    }
+    PdfBericht bericht(bool mitDiagrammen = true)
+    {
+        PdfBericht b(Exportinhalt::aus(z));
+        if (mitDiagrammen)
+            b.setDiagramme(diagramme.lineWindow()->LineGraph1, diagramme.barWindow()->BarGraph1);
+        b.setDruckdatum(QDate(2026, 3, 4));
+        return b;
+    }
+    // Writes the report into the test folder; empty on failure.
+    QString schreiben(PdfBericht &b, const QString &name = QStringLiteral("bericht.pdf"))
+    {
+        const QString pfad = home.file(name);
+        QFile f(pfad);
+        if (!f.open(QIODevice::WriteOnly) || !b.schreiben(&f))
+            return QString();
+        return pfad;
+    }
+};
+
+// n values from 10 to 16.x µm, every seventh above 15 when the tolerance is 15.
+QString werte(int n)
+{
+    QString text;
+    for (int i = 1; i <= n; ++i)
+        text += QString::number(i) + QStringLiteral(": ") + QString::number(10 + i % 7) +
+                QStringLiteral(".5 µm FE\r\n");
+    return text;
+}
+
+QString einfach(const QString &text)
+{
+    return text.simplified();
+}
+
+QByteArray ausfuehren(const QString &programm, const QStringList &args)
+{
+    QProcess p;
+    p.start(programm, args);
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return QByteArray("<failed>");
+    return p.readAllStandardOutput();
+}
+
+// Pixels of a page that are plainly red, as pdftoppm draws the page.
+int rotePixel(const QString &pdf, int seite, const QString &ordner)
+{
+    const QString basis = ordner + QStringLiteral("/seite");
+    ausfuehren(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
+                QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(seite),
+                QStringLiteral("-l"), QString::number(seite), pdf, basis});
+    const QImage bild(basis + QStringLiteral(".png"));
+    if (bild.isNull())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < bild.height(); ++y)
+        for (int x = 0; x < bild.width(); ++x) {
+            const QColor c = bild.pixelColor(x, y);
+            n += c.red() > 150 && c.green() < 90 && c.blue() < 90;
+        }
+    return n;
+}
+
+} // namespace
+
+class tst_PdfBericht : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void textHoldsHeaderStatisticsAndEveryValue();
+    void tenThousandValuesOnTheirPages();
+    void diagramsAreVectorGraphicsWithText();
+    void furtherSectionsFollowTheStatistics();
+    void valuesOutsideToleranceInRed();
+
+private:
+    QString m_skip;
+};
+
+void tst_PdfBericht::init()
+{
+    m_skip = DocumentText::pdfToolMissing();
+    if (!m_skip.isEmpty())
+        QSKIP(qPrintable(m_skip));
+}
+
+void tst_PdfBericht::textHoldsHeaderStatisticsAndEveryValue()
+{
+    Reihe r;
+    r.z.txtEingabe1 = QStringLiteral("Müller; Söhne GmbH");
+    r.z.txtEingabe2 = QStringLiteral("Lackprüfung");
+    r.z.txtEingabe3 = QStringLiteral("L-7");
+    r.z.txtEingabe4 = QStringLiteral("Jürgen");
+    r.z.txtEingabe5 = QStringLiteral("01.02.2026");
+    r.z.txtEingabe6 = QStringLiteral("Holvan");
+    r.z.txtTolmin = QStringLiteral("11");
+    r.z.txtTolmax = QStringLiteral("15,5");
+    r.z.Formular_Texteingabe();
+    r.z.stat1MessToolTip = r.home.file(QStringLiteral("Los7.mes"));
+    r.auswerten(werte(250));
+    PdfBericht b = r.bericht();
+    const QString pdf = r.schreiben(b);
+    QVERIFY(!pdf.isEmpty());
+
+    const QStringList seiten = DocumentText::pdfPages(pdf);
+    QCOMPARE(seiten.size(), b.seitenzahl());
+    QVERIFY(seiten.size() >= 3);
+    QCOMPARE(DocumentText::pdfPageSizes(pdf),
+             QStringList(seiten.size(), QStringLiteral("595x842")));
+    const QString erste = einfach(seiten.first());
+    for (const char *s :
+         {"QUIRA-8 – Messbericht", "Kunde: Müller; Söhne GmbH", "Titel: Lackprüfung",
+          "Los-Nr.: L-7", "Prüfer: Jürgen", "Datum: 01.02.2026", "Firma: Holvan",
+          "Min.Toleranz: 11 µm", "Max.Toleranz: 15,5 µm", "Anzahl: 250"})
+        QVERIFY2(erste.contains(QString::fromUtf8(s)), qPrintable(s));
+    for (const QString &s :
+         {QStringLiteral("Minimum: ") + r.z.MinText + QStringLiteral(" µm"),
+          QStringLiteral("Maximum: ") + r.z.MaxText + QStringLiteral(" µm"),
+          QStringLiteral("Mittelwert: ") + r.z.MittelText + QStringLiteral(" µm"),
+          QStringLiteral("Standardabweichung: ") + r.z.StdAbwText + QStringLiteral(" µm")})
+        QVERIFY2(erste.contains(s), qPrintable(s));
+
+    // Every page ends with its footer.
+    for (int i = 0; i < seiten.size(); ++i) {
+        const QString s = einfach(seiten.at(i));
+        QVERIFY2(s.endsWith(QStringLiteral("Los7.mes Gedruckt am 04.03.2026 Seite %1 von %2")
+                                .arg(i + 1)
+                                .arg(seiten.size())),
+                 qPrintable(s.right(80)));
+    }
+    // Every value once, with its substrate and mark, as the value list has it.
+    const QString alles = einfach(seiten.join(QLatin1Char(' ')));
+    for (const QString &eintrag : std::as_const(r.z.stat1Mess)) {
+        Exportinhalt::Messwert w;
+        QVERIFY(Exportinhalt::eintragLesen(eintrag, w));
+        QString muster =
+            QStringLiteral("(^| )%1 %2 µm FE").arg(w.nr, QRegularExpression::escape(w.wert));
+        muster += w.marke.isEmpty() ? QStringLiteral("( |$)") : QStringLiteral(" \\") + w.marke;
+        QCOMPARE(alles.count(QRegularExpression(muster)), 1);
+    }
+    QVERIFY(alles.contains(QStringLiteral("Messwerte (250)")));
+}
+
+void tst_PdfBericht::tenThousandValuesOnTheirPages()
+{
+    Reihe r;
+    r.auswerten(werte(10000));
+    QCOMPARE(r.z.StatAnzahl, 10000);
+    PdfBericht b = r.bericht();
+    const QString pdf = r.schreiben(b, QStringLiteral("gross.pdf"));
+    QVERIFY(!pdf.isEmpty());
+    const QStringList seiten = DocumentText::pdfPages(pdf);
+    QCOMPARE(seiten.size(), b.seitenzahl());
+    // Three columns of about sixty values a page after the pages of header and diagrams.
+    QVERIFY2(seiten.size() >= 50 && seiten.size() <= 70,
+             qPrintable(QString::number(seiten.size())));
+    // The first value page starts with 1, the last holds 10000 and nothing is left out.
+    int naechster = 1;
+    for (int i = 0; i < seiten.size(); ++i) {
+        const QString s = einfach(seiten.at(i));
+        QVERIFY(s.endsWith(QStringLiteral("Seite %1 von %2").arg(i + 1).arg(seiten.size())));
+        static const QRegularExpression wert(QStringLiteral("(?:^| )(\\d+) \\d+,\\d µm FE"));
+        QList<int> nummern;
+        for (auto it = wert.globalMatch(s); it.hasNext();)
+            nummern.append(it.next().captured(1).toInt());
+        std::sort(nummern.begin(), nummern.end());
+        for (int n : nummern)
+            QCOMPARE(n, naechster++);
+    }
+    QCOMPARE(naechster, 10001);
+    QVERIFY(einfach(seiten.last()).contains(QStringLiteral("10000 ")));
+}
+
+void tst_PdfBericht::diagramsAreVectorGraphicsWithText()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        QSKIP("pdfimages is missing: install poppler-utils (scripts/deps.sh)");
+    Reihe r;
+    r.z.txtEingabe3 = QStringLiteral("L-42");
+    r.z.txtTolmin = QStringLiteral("11");
+    r.auswerten(werte(40));
+    PdfBericht b = r.bericht();
+    const QString pdf = r.schreiben(b);
+    const QString alles = einfach(DocumentText::pdfPages(pdf).join(QLatin1Char(' ')));
+    QVERIFY(alles.contains(QStringLiteral("Liniendiagramm")));
+    QVERIFY(alles.contains(QStringLiteral("Balkendiagramm")));
+    // Titles and axis texts of the charts are text, not pixels.
+    QVERIFY(alles.count(QStringLiteral("Los-Nr.:L-42")) >= 2);
+    QVERIFY(alles.contains(QStringLiteral("Anzahl [ N ]")));
+    // No picture anywhere: the diagrams are drawn as lines and areas.
+    const QByteArray liste =
+        ausfuehren(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    QCOMPARE(liste.trimmed().split('\n').size(), 2); // the two heading lines only
+    // Without graphs the report goes straight from the statistics to the values.
+    PdfBericht ohne = r.bericht(false);
+    const QString ohnePdf = r.schreiben(ohne, QStringLiteral("ohne.pdf"));
+    QVERIFY(!einfach(DocumentText::pdfPages(ohnePdf).join(' ')).contains("Liniendiagramm"));
+}
+
+void tst_PdfBericht::furtherSectionsFollowTheStatistics()
+{
+    Reihe r;
+    r.auswerten(werte(5));
+    PdfBericht b = r.bericht();
+    b.setZusatzabschnitte(
+        {{QStringLiteral("Bewertung"),
+          {QStringLiteral("Norm: Beispielnorm 1"), QStringLiteral("Ergebnis: bestanden")}},
+         {QStringLiteral("Bemerkung"), {QStringLiteral("Zweite Schicht")}}});
+    const QString alles = einfach(DocumentText::pdfPages(r.schreiben(b)).join(QLatin1Char(' ')));
+    const qsizetype statistik = alles.indexOf(QStringLiteral("Standardabweichung:"));
+    const qsizetype bewertung =
+        alles.indexOf(QStringLiteral("Bewertung Norm: Beispielnorm 1 Ergebnis: bestanden"));
+    const qsizetype bemerkung = alles.indexOf(QStringLiteral("Bemerkung Zweite Schicht"));
+    const qsizetype diagramm = alles.indexOf(QStringLiteral("Liniendiagramm"));
+    QVERIFY(statistik > 0);
+    QVERIFY(bewertung > statistik);
+    QVERIFY(bemerkung > bewertung);
+    QVERIFY(diagramm > bemerkung);
+}
+
+void tst_PdfBericht::valuesOutsideToleranceInRed()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("pdftoppm is missing: install poppler-utils (scripts/deps.sh)");
+    Reihe innen;
+    innen.z.txtTolmax = QStringLiteral("30");
+    innen.auswerten(werte(100));
+    PdfBericht b1 = innen.bericht(false);
+    const QString pdf1 = innen.schreiben(b1);
+    QCOMPARE(rotePixel(pdf1, b1.seitenzahl(), innen.home.path()), 0);
+
+    Reihe aussen;
+    aussen.z.txtTolmax = QStringLiteral("15");
+    aussen.auswerten(werte(100));
+    PdfBericht b2 = aussen.bericht(false);
+    const QString pdf2 = aussen.schreiben(b2);
+    QCOMPARE(b2.seitenzahl(), b1.seitenzahl());
+    QVERIFY(rotePixel(pdf2, b2.seitenzahl(), aussen.home.path()) > 50);
+}
+
+QTEST_MAIN(tst_PdfBericht)
+#include "tst_PdfBericht.moc"
