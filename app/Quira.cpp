@@ -9,6 +9,7 @@
 #include "MDIMain.h"
 #include "Messreihe.h"
 #include "MesswertlisteWidget.h"
+#include "Normfenster.h"
 #include "Online1.h"
 #include "OnlineMessung.h"
 #include "Start1.h"
@@ -44,6 +45,7 @@ Quira::Quira(DialogService *dialogService, Clipboard *clipboardService, Desktop 
     wireReports();
     wireCalibration();
     wireOnline();
+    wireNorm();
 }
 
 // The series: value list and statistics windows, the header dialog, the file entries, and
@@ -169,6 +171,18 @@ void Quira::wireOnline()
     m.setHandler(QStringLiteral("mnuOnlineNiloFN"), [this] { m_online->mnuOnlineNiloFN_Click(); });
     m.setHandler(QStringLiteral("mnuOnlineFN"), [this] { m_online->mnuOnlineFN_Click(); });
     m.setHandler(QStringLiteral("mnuOnlineFL900"), [this] { m_online->mnuOnlineFL900_Click(); });
+}
+
+// "&Bewertung nach Norm...": the acceptance window, which follows the series while shown.
+void Quira::wireNorm()
+{
+    m_normfenster = new Normfenster(*m_reihe, m_main.get());
+    m_normfenster->hide();
+    m_main->setHandler(QStringLiteral("mnuNorm"), [this] {
+        m_normfenster->show();
+        m_normfenster->raise();
+        m_normfenster->activateWindow();
+    });
 }
 
 MSComm &Quira::MSComm1()

@@ -14,6 +14,7 @@ class Kalibriertransfer;
 class MDIMain;
 class MSComm;
 class Messreihe;
+class Normfenster;
 class Online1;
 class OnlineMessung;
 class Texteingabe1Dialog;
@@ -60,6 +61,8 @@ public:
     UCHTEST &kalibrierdaten() { return *m_uchtest; }
     Kalibriertransfer &kalibrierung() { return *m_kalibrierung; }
     frmZentraCal1 &zentraCal1() { return *m_zentraCal1; }
+    // "&Bewertung nach Norm...".
+    Normfenster &normfenster() { return *m_normfenster; }
 
 private:
     void wireDiagramme();
@@ -68,6 +71,7 @@ private:
     void wireReports();
     void wireCalibration();
     void wireOnline();
+    void wireNorm();
 
     std::unique_ptr<MDIMain> m_main;
     std::unique_ptr<Diagramme> m_diagramme;
@@ -81,4 +85,5 @@ private:
     frmZentraCal1 *m_zentraCal1 = nullptr; // a window of the main window, which owns it
     Online1 *m_online1 = nullptr;          // likewise
     std::unique_ptr<OnlineMessung> m_online;
+    Normfenster *m_normfenster = nullptr; // a window of the main window, which owns it
 };
