@@ -12,6 +12,7 @@
 #include "MemoryClipboard.h"
 #include "Messreihe.h"
 #include "MesswertlisteWidget.h"
+#include "Normfenster.h"
 #include "Online1.h"
 #include "OnlineInstrument.h"
 #include "OnlineMessung.h"
@@ -28,8 +29,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListView>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -55,6 +58,7 @@ private Q_SLOTS:
     void layoutWithContents_data();
     void layoutWithContents();
     void formularShowsHeaderDialog();
+    void normEntryShowsVerdict();
     void noTextCut_data();
     void noTextCut();
     void printEntries_data();
@@ -297,6 +301,24 @@ void tst_Quira::formularShowsHeaderDialog()
     QVERIFY(!dlg.isModal());
     m.Close_Form();
     QVERIFY(!dlg.isVisible());
+}
+
+// The last entry of "&Ansicht" opens the acceptance window on the series, which then follows
+// a new evaluation.
+void tst_Quira::normEntryShowsVerdict()
+{
+    const QList<QAction *> ansicht = m_quira->main().menu(QStringLiteral("mnuGraph"))->actions();
+    QCOMPARE(ansicht.last()->objectName(), QStringLiteral("mnuNorm"));
+    m_quira->state.txtTolmin = QStringLiteral("100");
+    evaluate(QStringLiteral("1: 110 µm\r\n2: 120 µm\r\n"));
+    Normfenster &f = m_quira->normfenster();
+    QVERIFY(!f.isVisible());
+    ansicht.last()->trigger();
+    QVERIFY(f.isVisible());
+    QCOMPARE(f.txtSoll->text(), QStringLiteral("100"));
+    QCOMPARE(f.lblErgebnis->text(), QStringLiteral("ISO 19840, 2 Messwerte: erfüllt"));
+    evaluate(QStringLiteral("1: 110 µm\r\n2: 120 µm\r\n3: 70 µm\r\n"));
+    QTRY_COMPARE(f.lblErgebnis->text(), QStringLiteral("ISO 19840, 3 Messwerte: nicht erfüllt"));
 }
 
 void tst_Quira::noTextCut_data()
