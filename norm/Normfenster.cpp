@@ -161,6 +161,13 @@ Normbewertung::Eingaben Normfenster::eingaben() const
     return in;
 }
 
+std::optional<Normbewertung::Eingaben> Normfenster::gewaehlt() const
+{
+    if (!m_gezeigt)
+        return std::nullopt;
+    return eingaben();
+}
+
 void Normfenster::normGewechselt()
 {
     const bool sspc = cboNorm->currentData().toInt() == static_cast<int>(Normbewertung::Norm::Sspc);
@@ -186,6 +193,7 @@ void Normfenster::planen()
 void Normfenster::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    m_gezeigt = true;
     aktualisieren();
 }
 

@@ -39,6 +39,9 @@ public:
 
     // The inputs as they stand in the boxes.
     Normbewertung::Eingaben eingaben() const;
+    // The standard chosen here, with its inputs, once the window has been shown; for the
+    // reports that print the verdict block. Nothing before.
+    std::optional<Normbewertung::Eingaben> gewaehlt() const;
     // The verdict now shown.
     const Normbewertung::Ergebnis &ergebnis() const { return m_ergebnis; }
 
@@ -61,5 +64,6 @@ private:
     // The NDFT proposed from the lower tolerance; replaced by the next proposal until the
     // user enters a value of their own.
     QString m_vorschlag;
+    bool m_gezeigt = false;
     Normbewertung::Ergebnis m_ergebnis;
 };

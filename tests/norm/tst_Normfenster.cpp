@@ -182,6 +182,7 @@ void tst_Normfenster::proposalFromLowerTolerance()
 void tst_Normfenster::standardChangesInputs()
 {
     Umgebung u;
+    QVERIFY(!u.fenster.gewaehlt());
     u.fenster.show();
     QList<QString> zeilen;
     for (int i = 0; i < 17; ++i)
@@ -194,6 +195,9 @@ void tst_Normfenster::standardChangesInputs()
     u.fenster.txtMax->setText(QStringLiteral("200"));
     u.fenster.aktualisieren();
     QCOMPARE(u.fenster.ergebnis().eingaben.norm, Normbewertung::Norm::Sspc);
+    QVERIFY(u.fenster.gewaehlt());
+    QCOMPARE(u.fenster.gewaehlt()->norm, Normbewertung::Norm::Sspc);
+    QCOMPARE(u.fenster.gewaehlt()->max, std::optional<double>(200));
     QCOMPARE(u.spalte(0).size(), 4);
     QVERIFY(u.fenster.ergebnis().erfuellt);
     // The two readings left over are named below the table.
