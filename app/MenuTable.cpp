@@ -41,6 +41,8 @@ const QList<MenuEntry> &MenuTable::entries()
         {1, "mnustatistic1", s("&Statistik"), {}, 26},
         {1, "mnuTrenn2", s("-"), {}, 0},
         {1, "mnuColor", s("&Farbauswahl"), {}, 12},
+        {1, "mnuTrenn11", s("-"), {}, 0},
+        {1, "mnuNorm", s("&Bewertung nach Norm..."), {}, 0},
         {0, "mnuCom", s("&Schnittstelle"), {}, 25},
         {1, "mnuInterface1", s("Schnittstelle wählen"), {}, 25},
         {0, "mnuEinlese", s("Daten-&Transfer von.."), {}, 1},

@@ -11,6 +11,7 @@
 #include "MDIMain.h"
 #include "Messreihe.h"
 #include "MesswertlisteWidget.h"
+#include "Normfenster.h"
 #include "Online1.h"
 #include "OnlineMessung.h"
 #include "STMessung.h"
@@ -48,6 +49,7 @@ Quira::Quira(DialogService *dialogService, Clipboard *clipboardService, Desktop 
     wireCalibration();
     wireOnline();
     wireTransfer();
+    wireNorm();
 }
 
 // The series: value list and statistics windows, the header dialog, the file entries, and
@@ -136,6 +138,14 @@ void Quira::wireReports()
     m.setHandler(QStringLiteral("mnuWord"), [this] { m_wordForm->mnuWord_Click(); });
 
     m_export = std::make_unique<Berichtsexport>(state, dialogs, m_diagramme.get());
+    // Once a standard has been chosen in its window, the PDF carries its verdict.
+    m_export->setZusatzabschnitte([this](const Programmzustand &z) {
+        QList<PdfBericht::Abschnitt> abschnitte;
+        if (m_normfenster)
+            if (const auto eingaben = m_normfenster->gewaehlt())
+                abschnitte.append(normAbschnitt(z, *eingaben));
+        return abschnitte;
+    });
     m.setHandler(QStringLiteral("mnuPdf"), [this] { m_export->mnuPdf_Click(); });
     m.setHandler(QStringLiteral("mnuCsv"), [this] { m_export->mnuCsv_Click(); });
 }
@@ -203,6 +213,25 @@ void Quira::wireTransfer()
     };
     for (const auto &[name, handler] : eintraege)
         m.setHandler(QString::fromLatin1(name), [t, handler] { (t->*handler)(); });
+}
+
+// "&Bewertung nach Norm...": the acceptance window, which follows the series while shown.
+void Quira::wireNorm()
+{
+    m_normfenster = new Normfenster(*m_reihe, m_main.get());
+    m_normfenster->hide();
+    m_main->setHandler(QStringLiteral("mnuNorm"), [this] {
+        m_normfenster->show();
+        m_normfenster->raise();
+        m_normfenster->activateWindow();
+    });
+}
+
+PdfBericht::Abschnitt Quira::normAbschnitt(const Programmzustand &zustand,
+                                           const Normbewertung::Eingaben &eingaben)
+{
+    return {QStringLiteral("Bewertung nach Norm"),
+            Normbewertung::zeilen(Normbewertung::bewerten(zustand, eingaben)), true};
 }
 
 MSComm &Quira::MSComm1()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Normbewertung.h"
+#include "PdfBericht.h"
 #include "Programmzustand.h"
 #include "QtClipboard.h"
 #include "QtDesktop.h"
@@ -16,6 +18,7 @@ class Kalibriertransfer;
 class MDIMain;
 class MSComm;
 class Messreihe;
+class Normfenster;
 class Online1;
 class OnlineMessung;
 class STMessung;
@@ -70,6 +73,11 @@ public:
     UCHTEST &kalibrierdaten() { return *m_uchtest; }
     Kalibriertransfer &kalibrierung() { return *m_kalibrierung; }
     frmZentraCal1 &zentraCal1() { return *m_zentraCal1; }
+    // "&Bewertung nach Norm...".
+    Normfenster &normfenster() { return *m_normfenster; }
+    // The acceptance verdict as a section of the PDF report.
+    static PdfBericht::Abschnitt normAbschnitt(const Programmzustand &zustand,
+                                               const Normbewertung::Eingaben &eingaben);
 
 private:
     void wireDiagramme();
@@ -79,6 +87,7 @@ private:
     void wireCalibration();
     void wireOnline();
     void wireTransfer();
+    void wireNorm();
 
     std::unique_ptr<MDIMain> m_main;
     std::unique_ptr<Diagramme> m_diagramme;
@@ -95,4 +104,5 @@ private:
     std::unique_ptr<OnlineMessung> m_online;
     std::unique_ptr<Datentransfer> m_transfer;
     std::unique_ptr<STMessung> m_st;
+    Normfenster *m_normfenster = nullptr; // a window of the main window, which owns it
 };

@@ -1,6 +1,8 @@
 #include "EscFilter.h"
 #include "Kommandozeilenbericht.h"
 #include "Kommandozeilenexport.h"
+#include "Normbewertung.h"
+#include "Numbers.h"
 #include "ProgramFolder.h"
 #include "Quira.h"
 #include "Uebersetzung.h"
@@ -29,6 +31,25 @@ void addOptions(QCommandLineParser &parser)
                                         "ohne Anzeige. Rückgabe 0: gelesen, 1: nicht lesbar, "
                                         "2: Aufruf falsch."),
                       QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("norm"),
+                      QString::fromUtf8("Mit --report: bewertet die Messwerte nach der Norm "
+                                        "iso19840 (ISO 19840), imo (IMO PSPC 90/10) oder sspc "
+                                        "(SSPC-PA 2) und gibt die Bewertung nach dem Bericht "
+                                        "aus."),
+                      QStringLiteral("NORM")});
+    parser.addOption({QStringLiteral("soll"),
+                      QString::fromUtf8("Mit --norm: Sollschichtdicke NDFT (bei sspc die "
+                                        "Mindestschichtdicke) in der Einheit der Messreihe."),
+                      QStringLiteral("N")});
+    parser.addOption({QStringLiteral("max"),
+                      QString::fromUtf8("Mit --norm: höchste Schichtdicke (iso19840: ohne "
+                                        "Angabe 3 × NDFT; sspc: ohne Angabe keine Obergrenze)."),
+                      QStringLiteral("N")});
+    parser.addOption({QStringLiteral("rauheit"),
+                      QString::fromUtf8("Mit --norm iso19840: Rauheitskorrektur in µm, die von "
+                                        "jedem Messwert abgezogen wird: 0, 10 (fein), 25 "
+                                        "(mittel oder unbekannt) oder 40 (grob)."),
+                      QStringLiteral("N")});
     parser.addOption({QStringLiteral("pdf"),
                       QString::fromUtf8("Mit --report: schreibt den Bericht als PDF-Datei OUT "
                                         "(A4, mit Diagrammen) statt ihn auszugeben; mehrfach "
@@ -70,6 +91,55 @@ void ausgeben(FILE *stream, const QString &text)
     std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stream);
 }
 
+// --norm with its inputs; false (with a message) when they do not fit together.
+bool normEingaben(const QCommandLineParser &parser, std::optional<Normbewertung::Eingaben> &norm)
+{
+    const auto zahl = [&parser](const char *name, std::optional<double> &wert) {
+        const QString option = QString::fromLatin1(name);
+        if (!parser.isSet(option))
+            return true;
+        const QString text = parser.value(option);
+        if (!Numbers::isNumeric(text)) {
+            ausgeben(stderr, QStringLiteral("--%1: \"%2\" ist keine Zahl.\n").arg(option, text));
+            return false;
+        }
+        wert = Numbers::read(text);
+        return true;
+    };
+    std::optional<double> soll, max, rauheit;
+    if (!zahl("soll", soll) || !zahl("max", max) || !zahl("rauheit", rauheit))
+        return false;
+    if (!parser.isSet(QStringLiteral("norm"))) {
+        if (soll || max || rauheit) {
+            ausgeben(stderr,
+                     QStringLiteral("--soll, --max und --rauheit gelten nur mit --norm.\n"));
+            return false;
+        }
+        return true;
+    }
+    const auto welche = Normbewertung::ausKurzname(parser.value(QStringLiteral("norm")));
+    if (!welche) {
+        ausgeben(stderr, QStringLiteral("--norm: \"%1\" ist keine bekannte Norm (iso19840, imo, "
+                                        "sspc).\n")
+                             .arg(parser.value(QStringLiteral("norm"))));
+        return false;
+    }
+    if (!soll) {
+        ausgeben(stderr, QStringLiteral("--norm braucht --soll.\n"));
+        return false;
+    }
+    if (rauheit && *welche != Normbewertung::Norm::Iso19840) {
+        ausgeben(stderr, QStringLiteral("--rauheit gilt nur für iso19840.\n"));
+        return false;
+    }
+    if (rauheit && *rauheit != 0 && *rauheit != 10 && *rauheit != 25 && *rauheit != 40) {
+        ausgeben(stderr, QStringLiteral("--rauheit: 0, 10, 25 oder 40 µm.\n"));
+        return false;
+    }
+    norm = Normbewertung::Eingaben{*welche, *soll, max, rauheit.value_or(0)};
+    return true;
+}
+
 int berichtAusfuehren(int argc, char *argv[])
 {
     // The diagrams of a PDF are drawn by Qt Charts, which needs a QApplication; without a
@@ -86,7 +156,8 @@ int berichtAusfuehren(int argc, char *argv[])
     QCommandLineParser parser;
     addOptions(parser);
     const QString aufruf = QString::fromUtf8(
-        "Aufruf: quira8 --report DATEI.mes [--pdf AUS.pdf] [--csv AUS.csv] [--home DIR]\n");
+        "Aufruf: quira8 --report DATEI.mes [--pdf AUS.pdf] [--csv AUS.csv] [--home DIR] "
+        "[--norm iso19840|imo|sspc --soll N [--max N] [--rauheit N]]\n");
     if (!parser.parse(QCoreApplication::arguments())) {
         ausgeben(stderr, parser.errorText() + QLatin1Char('\n') + aufruf);
         return 2;
@@ -100,18 +171,42 @@ int berichtAusfuehren(int argc, char *argv[])
         ausgeben(stderr, aufruf);
         return 2;
     }
+    std::optional<Normbewertung::Eingaben> norm;
+    if (!normEingaben(parser, norm)) {
+        ausgeben(stderr, aufruf);
+        return 2;
+    }
     ProgramFolder::init(parser.value(QStringLiteral("home")));
     const QStringList pdfs = parser.values(QStringLiteral("pdf"));
     const QStringList csvs = parser.values(QStringLiteral("csv"));
     if (!pdfs.isEmpty() || !csvs.isEmpty()) {
         // The files are the output; standard output stays empty.
-        const Kommandozeilenexport::Ergebnis x = Kommandozeilenexport::erstellen(datei, pdfs, csvs);
+        Berichtsexport::Zusatzquelle zusatz;
+        QStringList bewertung;
+        if (norm)
+            zusatz = [&norm, &bewertung](const Programmzustand &z) {
+                const PdfBericht::Abschnitt a = Quira::normAbschnitt(z, *norm);
+                bewertung = a.zeilen;
+                return QList<PdfBericht::Abschnitt>{a};
+            };
+        const Kommandozeilenexport::Ergebnis x =
+            Kommandozeilenexport::erstellen(datei, pdfs, csvs, zusatz);
+        // Asked for, the verdict is shown too; the report itself is in the files.
+        if (norm && pdfs.isEmpty() && x.exitCode == 0)
+            bewertung =
+                Quira::normAbschnitt(Kommandozeilenbericht::erstellen(datei).zustand, *norm).zeilen;
+        if (!bewertung.isEmpty())
+            ausgeben(stdout, bewertung.join(QLatin1Char('\n')) + QLatin1Char('\n'));
         for (const QString &m : x.meldungen)
             ausgeben(stderr, m + QLatin1Char('\n'));
         return x.exitCode;
     }
     const Kommandozeilenbericht::Ergebnis e = Kommandozeilenbericht::erstellen(datei);
     ausgeben(stdout, e.text);
+    if (norm && e.exitCode == 0) {
+        const QStringList zeilen = Normbewertung::zeilen(Normbewertung::bewerten(e.zustand, *norm));
+        ausgeben(stdout, zeilen.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
     for (const QString &m : e.meldungen)
         ausgeben(stderr, m + QLatin1Char('\n'));
     return e.exitCode;

@@ -122,6 +122,18 @@ QFont PdfBericht::schrift(double punkte, bool fett)
     return font;
 }
 
+QFont PdfBericht::festschrift(double punkte)
+{
+    static const QString familie =
+        QFontDatabase::families().contains(QStringLiteral("DejaVu Sans Mono"))
+            ? QStringLiteral("DejaVu Sans Mono")
+            : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    QFont font(familie);
+    font.setPointSizeF(punkte);
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
 bool PdfBericht::schreiben(QIODevice *out)
 {
     const QDate datum = m_datum.isValid() ? m_datum : QDate::currentDate();
@@ -192,7 +204,7 @@ void PdfBericht::lauf(Setzer &s)
     for (const Abschnitt &a : std::as_const(m_zusatz)) {
         abschnitt(a.titel);
         for (const QString &z : a.zeilen)
-            s.zeile(z, text);
+            s.zeile(z, a.festbreit ? festschrift(8) : text);
     }
 
     const auto diagramm = [&](const QString &name, Graph *graph) {

@@ -23,6 +23,7 @@ public:
     struct Abschnitt {
         QString titel;
         QStringList zeilen;
+        bool festbreit = false; // lines laid out in columns of characters
     };
 
     explicit PdfBericht(const Exportinhalt &inhalt);
@@ -47,6 +48,8 @@ public:
 
     // DejaVu Sans (fonts-dejavu-core) where installed, else the desktop's sans-serif font.
     static QFont schrift(double punkte, bool fett = false);
+    // DejaVu Sans Mono where installed, else the desktop's fixed font.
+    static QFont festschrift(double punkte);
 
 private:
     class Setzer;

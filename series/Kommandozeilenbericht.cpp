@@ -26,5 +26,6 @@ Kommandozeilenbericht::Ergebnis Kommandozeilenbericht::erstellen(const QString &
         m.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         e.meldungen.append(m);
     }
+    e.zustand = zustand;
     return e;
 }

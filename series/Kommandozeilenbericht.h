@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Programmzustand.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +16,8 @@ public:
         QString text;
         // The messages the evaluation would have shown.
         QStringList meldungen;
+        // The series as the evaluation left it, for further evaluations of it.
+        Programmzustand zustand;
     };
 
     static Ergebnis erstellen(const QString &path);

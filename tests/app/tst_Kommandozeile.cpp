@@ -1,5 +1,6 @@
 #include "DocumentText.h"
 #include "Kommandozeilenbericht.h"
+#include "Normbewertung.h"
 #include "TestHome.h"
 
 #include <QDir>
@@ -18,6 +19,9 @@ private Q_SLOTS:
     void helpListsReport();
     void exportForms_data();
     void exportForms();
+    void norm_data();
+    void norm();
+    void normInPdf();
 
 private:
     QProcess *run(const QStringList &args);
@@ -177,6 +181,99 @@ void tst_Kommandozeile::exportForms()
             QVERIFY(text.contains(QStringLiteral("Seite 1 von ")));
         }
     }
+}
+
+void tst_Kommandozeile::norm_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stderrHas");
+    const QString fixture = QStringLiteral(QUIRA_SERIES_FIXTURES "/kopf_aus_dialog.mes");
+    const QStringList r{"--report", fixture};
+    QTest::newRow("iso") << r + QStringList{"--norm", "iso19840", "--soll", "10", "--rauheit", "10"}
+                         << 0 << QString();
+    QTest::newRow("imo comma") << r + QStringList{"--norm", "imo", "--soll", "9,5"} << 0
+                               << QString();
+    QTest::newRow("sspc") << r + QStringList{"--norm", "sspc", "--soll", "10", "--max", "20"} << 0
+                          << QString();
+    QTest::newRow("unreadable file")
+        << QStringList{"--report", m_home.file("fehlt.mes"), "--norm", "imo", "--soll", "10"} << 1
+        << QStringLiteral("kann nicht geöffnet werden");
+    QTest::newRow("no --soll") << r + QStringList{"--norm", "imo"} << 2
+                               << QStringLiteral("--norm braucht --soll");
+    QTest::newRow("--soll alone") << r + QStringList{"--soll", "10"} << 2
+                                  << QStringLiteral("nur mit --norm");
+    QTest::newRow("unknown norm") << r + QStringList{"--norm", "din", "--soll", "10"} << 2
+                                  << QStringLiteral("\"din\" ist keine bekannte Norm");
+    QTest::newRow("soll no number") << r + QStringList{"--norm", "imo", "--soll", "zehn"} << 2
+                                    << QStringLiteral("\"zehn\" ist keine Zahl");
+    QTest::newRow("roughness 5") << r + QStringList{"--norm", "iso19840",  "--soll",
+                                                    "10",     "--rauheit", "5"}
+                                 << 2 << QStringLiteral("0, 10, 25 oder 40");
+    QTest::newRow("roughness with sspc")
+        << r + QStringList{"--norm", "sspc", "--soll", "10", "--rauheit", "10"} << 2
+        << QStringLiteral("nur für iso19840");
+}
+
+void tst_Kommandozeile::norm()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stderrHas);
+    QProcess *p = run(args);
+    QVERIFY(p);
+    QCOMPARE(p->exitCode(), exitCode);
+    const QString err = QString::fromUtf8(p->readAllStandardError());
+    QVERIFY2(err.contains(stderrHas), qPrintable(err));
+    const QString out = QString::fromUtf8(p->readAllStandardOutput());
+    if (exitCode == 2)
+        QVERIFY2(err.contains(QStringLiteral("Aufruf: quira8 --report DATEI.mes")),
+                 qPrintable(err));
+    if (exitCode != 0) {
+        QVERIFY(!out.contains(QStringLiteral("Bewertung nach")));
+        return;
+    }
+    // The report as without --norm, then the verdict block on the same series.
+    const auto bericht = Kommandozeilenbericht::erstellen(args.at(1));
+    QVERIFY(out.startsWith(bericht.text));
+    const auto norm = Normbewertung::ausKurzname(args.at(3));
+    QVERIFY(norm);
+    Normbewertung::Eingaben in{*norm, Normbewertung::toleranz(args.at(5)).value_or(0), {}, 0};
+    if (args.size() > 7 && args.at(6) == QLatin1String("--max"))
+        in.max = args.at(7).toDouble();
+    if (args.size() > 7 && args.at(6) == QLatin1String("--rauheit"))
+        in.rauheitUm = args.at(7).toDouble();
+    const QStringList block = Normbewertung::zeilen(Normbewertung::bewerten(bericht.zustand, in));
+    QCOMPARE(out.mid(bericht.text.size()), block.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    QVERIFY(!out.contains(QLatin1Char('\r')));
+    QVERIFY(block.contains(QStringLiteral("Messwerte: 3")));
+    QVERIFY(block.contains(QStringLiteral("Unter Toleranz: 2   Innerhalb: 0   Über Toleranz: 1")));
+}
+
+// With --pdf the verdict goes into the report (in columns of a fixed font) and, as asked
+// for, to standard output; a table alone still shows it.
+void tst_Kommandozeile::normInPdf()
+{
+    if (!DocumentText::pdfToolMissing().isEmpty())
+        QSKIP(qPrintable(DocumentText::pdfToolMissing()));
+    const QString fixture = QStringLiteral(QUIRA_SERIES_FIXTURES "/kopf_aus_dialog.mes");
+    const QString pdf = m_home.file(QStringLiteral("norm.pdf"));
+    const QStringList norm{"--norm", "imo", "--soll", "9"};
+    QProcess *p = run(QStringList{"--report", fixture, "--pdf", pdf} + norm);
+    QVERIFY(p);
+    QCOMPARE(p->exitCode(), 0);
+    const QString out = QString::fromUtf8(p->readAllStandardOutput());
+    QVERIFY2(out.startsWith(QStringLiteral("Bewertung nach IMO PSPC")), qPrintable(out));
+    const QString text = DocumentText::pdfPages(pdf).join(QLatin1Char(' ')).simplified();
+    QVERIFY(text.contains(QStringLiteral("Bewertung nach Norm Bewertung nach IMO PSPC")));
+    // 8,0 µm of three readings is under 90 % of 9: the series fails.
+    QVERIFY2(text.contains(QStringLiteral("Ergebnis: nicht erfüllt")), qPrintable(text));
+
+    p = run(QStringList{"--report", fixture, "--csv", m_home.file(QStringLiteral("n.csv"))} +
+            norm);
+    QVERIFY(p);
+    QCOMPARE(p->exitCode(), 0);
+    QVERIFY(p->readAllStandardOutput().contains("Ergebnis: nicht erf\xC3\xBCllt"));
 }
 
 QTEST_GUILESS_MAIN(tst_Kommandozeile)

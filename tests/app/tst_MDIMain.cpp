@@ -143,6 +143,10 @@ void tst_MDIMain::menuEntries_data()
                                  << "mnuGraph"
                                  << "&Farbauswahl"
                                  << "" << 12;
+    QTest::newRow("Bewertung nach Norm") << "mnuNorm"
+                                         << "mnuGraph"
+                                         << "&Bewertung nach Norm..."
+                                         << "" << 0;
     QTest::newRow("Schnittstelle") << "mnuInterface1"
                                    << "mnuCom"
                                    << "Schnittstelle wählen"

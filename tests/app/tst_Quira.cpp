@@ -14,6 +14,7 @@
 #include "MemoryClipboard.h"
 #include "Messreihe.h"
 #include "MesswertlisteWidget.h"
+#include "Normfenster.h"
 #include "Online1.h"
 #include "OnlineInstrument.h"
 #include "OnlineMessung.h"
@@ -33,8 +34,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListView>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -61,6 +64,7 @@ private Q_SLOTS:
     void layoutWithContents_data();
     void layoutWithContents();
     void formularShowsHeaderDialog();
+    void normEntryShowsVerdict();
     void noTextCut_data();
     void noTextCut();
     void printEntries_data();
@@ -180,6 +184,7 @@ void tst_Quira::exportEntriesAfterOpening()
     const QString text = DocumentText::pdfPages(pdf).join(QLatin1Char(' ')).simplified();
     QVERIFY(text.contains(QStringLiteral("2 20,0 µm 3 30,0 µm")));
     QVERIFY(text.contains(QStringLiteral("Los 9.mes Gedruckt am")));
+    QVERIFY(!text.contains(QStringLiteral("Bewertung nach"))); // no standard chosen
     QVERIFY(TestHome::readFile(csv).endsWith("\r\n3;30,0;\xC2\xB5m;;\r\n"));
     QCOMPARE(m_quira->state.stat1Mess.size(), 3);
     QVERIFY(m.stat1->isVisible());
@@ -351,6 +356,35 @@ void tst_Quira::formularShowsHeaderDialog()
     QVERIFY(!dlg.isModal());
     m.Close_Form();
     QVERIFY(!dlg.isVisible());
+}
+
+// The last entry of "&Ansicht" opens the acceptance window on the series, which then follows
+// a new evaluation.
+void tst_Quira::normEntryShowsVerdict()
+{
+    const QList<QAction *> ansicht = m_quira->main().menu(QStringLiteral("mnuGraph"))->actions();
+    QCOMPARE(ansicht.last()->objectName(), QStringLiteral("mnuNorm"));
+    m_quira->state.txtTolmin = QStringLiteral("100");
+    evaluate(QStringLiteral("1: 110 µm\r\n2: 120 µm\r\n"));
+    Normfenster &f = m_quira->normfenster();
+    QVERIFY(!f.isVisible());
+    ansicht.last()->trigger();
+    QVERIFY(f.isVisible());
+    QCOMPARE(f.txtSoll->text(), QStringLiteral("100"));
+    QCOMPARE(f.lblErgebnis->text(), QStringLiteral("ISO 19840, 2 Messwerte: erfüllt"));
+    evaluate(QStringLiteral("1: 110 µm\r\n2: 120 µm\r\n3: 70 µm\r\n"));
+    QTRY_COMPARE(f.lblErgebnis->text(), QStringLiteral("ISO 19840, 3 Messwerte: nicht erfüllt"));
+
+    // A standard chosen, the PDF report carries its verdict.
+    if (!DocumentText::pdfToolMissing().isEmpty())
+        return;
+    const QString pdf = m_home->file(QStringLiteral("mes/norm.pdf"));
+    m_dialogs->files.enqueue(pdf);
+    m_quira->main().action(QStringLiteral("mnuPdf"))->trigger();
+    QCOMPARE(m_dialogs->messages(), QStringList());
+    const QString text = DocumentText::pdfPages(pdf).join(QLatin1Char(' ')).simplified();
+    QVERIFY(text.contains(QStringLiteral("Bewertung nach Norm Bewertung nach ISO 19840")));
+    QVERIFY(text.contains(QStringLiteral("Ergebnis: nicht erfüllt")));
 }
 
 void tst_Quira::noTextCut_data()
