@@ -10,15 +10,19 @@
 class ComPortAuswahl;
 class Diagramme;
 class Drucken;
+class Hilfefenster;
 class Kalibriertransfer;
+class Kontexthilfe;
 class MDIMain;
 class MSComm;
 class Messreihe;
 class Online1;
 class OnlineMessung;
+class Systemquelle;
 class Texteingabe1Dialog;
 class UCHTEST;
 class WordForm1;
+class frmInfo1;
 class frmZentraCal1;
 
 // Composition root: creates the program-wide state, the platform services, the main window
@@ -61,6 +65,11 @@ public:
     Kalibriertransfer &kalibrierung() { return *m_kalibrierung; }
     frmZentraCal1 &zentraCal1() { return *m_zentraCal1; }
 
+    // Help: the manual's window, F1 everywhere, the about box with the system information.
+    Hilfefenster &hilfe() { return *m_hilfe; }
+    Kontexthilfe &kontexthilfe() { return *m_kontexthilfe; }
+    frmInfo1 &info1() { return *m_info1; }
+
 private:
     void wireDiagramme();
     void wireSeries();
@@ -68,6 +77,7 @@ private:
     void wireReports();
     void wireCalibration();
     void wireOnline();
+    void wireHelp();
 
     std::unique_ptr<MDIMain> m_main;
     std::unique_ptr<Diagramme> m_diagramme;
@@ -81,4 +91,8 @@ private:
     frmZentraCal1 *m_zentraCal1 = nullptr; // a window of the main window, which owns it
     Online1 *m_online1 = nullptr;          // likewise
     std::unique_ptr<OnlineMessung> m_online;
+    std::unique_ptr<Systemquelle> m_systemquelle;
+    Hilfefenster *m_hilfe = nullptr;       // windows of the main window, which owns them
+    frmInfo1 *m_info1 = nullptr;
+    Kontexthilfe *m_kontexthilfe = nullptr; // owned by the main window too
 };
