@@ -3,6 +3,7 @@
 #include "ChildWindow.h"
 #include "ComPortAuswahl.h"
 #include "ComboPort1.h"
+#include "Datentransfer.h"
 #include "Diagramme.h"
 #include "Drucken.h"
 #include "Hilfefenster.h"
@@ -14,6 +15,7 @@
 #include "MesswertlisteWidget.h"
 #include "Online1.h"
 #include "OnlineMessung.h"
+#include "STMessung.h"
 #include "Start1.h"
 #include "StatistikWidget.h"
 #include "Texteingabe1Dialog.h"
@@ -51,6 +53,7 @@ Quira::Quira(DialogService *dialogService, Clipboard *clipboardService, Desktop 
     wireCalibration();
     wireOnline();
     wireHelp();
+    wireTransfer();
 }
 
 // The series: value list and statistics windows, the header dialog, the file entries, and
@@ -155,8 +158,8 @@ void Quira::wireCalibration()
 }
 
 // Online measurement: the online window, placed by the layout and hidden with the child
-// windows, and the five entries of "&Online-Messung" that run a loop (the four start
-// operations also sit on Toolbar2, which runs them by these names).
+// windows, the five entries of "&Online-Messung" that run a loop (the four start operations
+// also sit on Toolbar2, which runs them by these names) and the ZENTRA-GAUGE ST display.
 void Quira::wireOnline()
 {
     MDIMain &m = *m_main;
@@ -176,6 +179,32 @@ void Quira::wireOnline()
     m.setHandler(QStringLiteral("mnuOnlineNiloFN"), [this] { m_online->mnuOnlineNiloFN_Click(); });
     m.setHandler(QStringLiteral("mnuOnlineFN"), [this] { m_online->mnuOnlineFN_Click(); });
     m.setHandler(QStringLiteral("mnuOnlineFL900"), [this] { m_online->mnuOnlineFL900_Click(); });
+    m_st =
+        std::make_unique<STMessung>(state, *m_reihe, m, dialogs, MSComm1(), *m_online1, *m_online);
+    m.setHandler(QStringLiteral("mnuDisplay"), [this] { m_st->mnuDisplay_Click(); });
+}
+
+// The ten entries of "Daten-&Transfer von..": imports in the transfer window Start1.
+void Quira::wireTransfer()
+{
+    MDIMain &m = *m_main;
+    m_transfer =
+        std::make_unique<Datentransfer>(state, *m_reihe, m, dialogs, MSComm1(), *m_main->start1());
+    Datentransfer *t = m_transfer.get();
+    const std::pair<const char *, void (Datentransfer::*)()> eintraege[] = {
+        {"mnuAG", &Datentransfer::mnuAG_Click},
+        {"mnuMaster", &Datentransfer::mnuMaster_Click},
+        {"mnuNilo_Cable", &Datentransfer::mnuNilo_Cable_Click},
+        {"mnuNilo_Radio", &Datentransfer::mnuNilo_Radio_Click},
+        {"mnuZentraFN", &Datentransfer::mnuZentraFN_Click},
+        {"mnuZentraST", &Datentransfer::mnuZentraST_Click},
+        {"mnuVRX_2", &Datentransfer::mnuVRX_2_Click},
+        {"mnuFLX", &Datentransfer::mnuFLX_Click},
+        {"mnuFL40", &Datentransfer::mnuFL40_Click},
+        {"mnuFL900", &Datentransfer::mnuFL900_Click},
+    };
+    for (const auto &[name, handler] : eintraege)
+        m.setHandler(QString::fromLatin1(name), [t, handler] { (t->*handler)(); });
 }
 
 // Help: "&Bedienungsanleitung" and F1 open the manual, "&Info" the about box with the system

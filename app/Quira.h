@@ -8,6 +8,7 @@
 #include <memory>
 
 class ComPortAuswahl;
+class Datentransfer;
 class Diagramme;
 class Drucken;
 class Hilfefenster;
@@ -19,6 +20,7 @@ class Messreihe;
 class Online1;
 class OnlineMessung;
 class Systemquelle;
+class STMessung;
 class Texteingabe1Dialog;
 class UCHTEST;
 class WordForm1;
@@ -59,6 +61,11 @@ public:
     // The online window and the online runs ("&Online-Messung", Toolbar2).
     Online1 &online1() { return *m_online1; }
     OnlineMessung &onlineMessung() { return *m_online; }
+    // The ZENTRA-GAUGE ST display ("&Online-Messung" → "ZENTRA-GAUGE ST").
+    STMessung &stMessung() { return *m_st; }
+
+    // The imports of "Daten-&Transfer von..", in the transfer window.
+    Datentransfer &datentransfer() { return *m_transfer; }
 
     // Calibration transfer with the ZENTRA-GAUGE ST and its dialog.
     UCHTEST &kalibrierdaten() { return *m_uchtest; }
@@ -78,6 +85,7 @@ private:
     void wireCalibration();
     void wireOnline();
     void wireHelp();
+    void wireTransfer();
 
     std::unique_ptr<MDIMain> m_main;
     std::unique_ptr<Diagramme> m_diagramme;
@@ -95,4 +103,6 @@ private:
     Hilfefenster *m_hilfe = nullptr;       // windows of the main window, which owns them
     frmInfo1 *m_info1 = nullptr;
     Kontexthilfe *m_kontexthilfe = nullptr; // owned by the main window too
+    std::unique_ptr<Datentransfer> m_transfer;
+    std::unique_ptr<STMessung> m_st;
 };

@@ -11,9 +11,13 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProgressBar>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
+
+#include <cmath>
+#include <memory>
 
 namespace {
 constexpr double kTwipsPerPx = 15.0; // design positions at 96 dpi
@@ -108,6 +112,10 @@ Start1::Start1(QWidget *parent) : QWidget(parent, Qt::Window)
     bold.setBold(true);
     WarnText2->setFont(bold);
     WarnText2->setStyleSheet(QStringLiteral("color: #0000ff; background: #e0e0e0;"));
+    // The box grows with its prompt instead of scrolling it.
+    WarnText2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    WarnText2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    WarnText2->setLineWrapMode(QTextEdit::WidgetWidth);
     WarnText2->hide();
 
     DatenScroll1 = new QProgressBar(this);
@@ -130,6 +138,7 @@ void Start1::place(double skalierung, double pxPerTwip)
     resize(qRound(8000 * pxPerTwip), qRound(6000 * skalierung * pxPerTwip));
     // The position is the frame's, so the title bar stays on the screen.
     move(0, qRound(100 * skalierung * pxPerTwip));
+    hinweisAnpassen();
 }
 
 QList<QWidget *> Start1::fenster()
@@ -210,4 +219,90 @@ void Start1::closeEvent(QCloseEvent *event)
     } else {
         QWidget::closeEvent(event);
     }
+}
+
+// ---- the transfer window ----
+
+void Start1::hinweisAnpassen()
+{
+    const QRect box = twips(3240, 1200, 3348, 396);
+    const QRect bar = twips(3240, 1680, 3372, 252);
+    const int rand = qRound(120 / kTwipsPerPx);
+    const int rahmen = 2 * WarnText2->frameWidth();
+    // The text's size at a given width of the box, laid out as the box lays it out.
+    std::unique_ptr<QTextDocument> doc(WarnText2->document()->clone());
+    doc->setDefaultFont(WarnText2->font());
+    const auto hoehe = [&](int breite) {
+        doc->setTextWidth(breite - rahmen);
+        return int(std::ceil(doc->size().height())) + rahmen;
+    };
+    doc->setTextWidth(-1);
+    const int einzeilig = int(std::ceil(doc->idealWidth())) + rahmen;
+    const int breiteste = qMax(box.width(), width() - box.left() - rand);
+    const int breite = qBound(box.width(), einzeilig, breiteste);
+    const int h = qMax(box.height(), hoehe(breite));
+    WarnText2->setGeometry(box.left(), box.top(), breite, h);
+    const int barTop = qMax(bar.top(), box.top() + h + 4);
+    DatenScroll1->setGeometry(bar.left(), barTop, qMax(bar.width(), breite), bar.height());
+    if (barTop + bar.height() + rand > height())
+        resize(width(), barTop + bar.height() + rand);
+}
+
+void Start1::setHinweis(const QString &text)
+{
+    WarnText2->setPlainText(text);
+    hinweisAnpassen();
+}
+
+QString Start1::hinweis() const
+{
+    return WarnText2->toPlainText();
+}
+
+void Start1::setHinweisSichtbar(bool sichtbar)
+{
+    WarnText2->setVisible(sichtbar);
+}
+
+int Start1::hilfethema() const
+{
+    return WarnText2->property("helpTopic").toInt();
+}
+
+void Start1::setHilfethema(int thema)
+{
+    WarnText2->setProperty("helpTopic", thema);
+}
+
+void Start1::setFortschrittMaximum(int maximum)
+{
+    DatenScroll1->setMaximum(maximum);
+}
+
+void Start1::setFortschritt(int wert)
+{
+    DatenScroll1->setValue(wert);
+}
+
+void Start1::setFortschrittSichtbar(bool sichtbar)
+{
+    DatenScroll1->setVisible(sichtbar);
+}
+
+void Start1::setBildSichtbar(bool sichtbar)
+{
+    Picture2->setVisible(sichtbar);
+}
+
+void Start1::zeigen()
+{
+    show();
+    raise();
+}
+
+void Start1::verbergen()
+{
+    hide();
+    if (parentWidget())
+        parentWidget()->activateWindow();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MSComm.h"
+#include "TransferFenster.h"
 
 #include <QWidget>
 #include <functional>
@@ -11,7 +12,7 @@ class QTextEdit;
 
 // The start window, shown for a fixed time at start-up and later the transfer window of
 // every import: prompt box, progress bar and the program's one serial link.
-class Start1 : public QWidget {
+class Start1 : public QWidget, public TransferFenster {
     Q_OBJECT
 public:
     explicit Start1(QWidget *parent = nullptr);
@@ -40,10 +41,26 @@ public:
     // Closing by the close box ends the program.
     void setCloseHandler(std::function<void()> handler) { m_onClose = std::move(handler); }
 
+    // TransferFenster. The prompt box keeps its design place but shows the whole prompt:
+    // it widens up to the window's right margin and grows downwards as the text needs; the
+    // progress bar stays below it.
+    void setHinweis(const QString &text) override;
+    QString hinweis() const override;
+    void setHinweisSichtbar(bool sichtbar) override;
+    int hilfethema() const override;
+    void setHilfethema(int thema) override;
+    void setFortschrittMaximum(int maximum) override;
+    void setFortschritt(int wert) override;
+    void setFortschrittSichtbar(bool sichtbar) override;
+    void setBildSichtbar(bool sichtbar) override;
+    void zeigen() override;
+    void verbergen() override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     QList<QWidget *> fenster();
+    void hinweisAnpassen();
     std::function<void()> m_onClose;
 };

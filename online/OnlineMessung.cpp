@@ -96,6 +96,13 @@ bool OnlineMessung::portOeffnen()
 {
     if (m_link.setPortOpen(true))
         return true;
+    portFehlerMelden();
+    m_shell.MenueFrei();
+    return false;
+}
+
+void OnlineMessung::portFehlerMelden()
+{
     QString grund = m_link.Fehlertext();
     if (grund.isEmpty())
         grund = QStringLiteral("Die Schnittstelle COM%1 (%2) kann nicht geöffnet werden.")
@@ -103,8 +110,6 @@ bool OnlineMessung::portOeffnen()
                     .arg(m_link.deviceName());
     m_dialoge.message(grund + QStringLiteral("\nDie Online-Messung wird nicht gestartet."),
                       QString(), DialogService::Icon::Exclamation, DialogService::Buttons::Ok);
-    m_shell.MenueFrei();
-    return false;
 }
 
 void OnlineMessung::starten(Modus modus)
@@ -165,10 +170,10 @@ void OnlineMessung::mnuOnlineFN_Click()
 
 // ---- the loop ----
 
-void OnlineMessung::laufBeginnen()
+void OnlineMessung::laufBeginnen(int hilfethema)
 {
     Programmzustand &z = m_z;
-    m_anzeige.setHilfethema(kHilfethema);
+    m_anzeige.setHilfethema(hilfethema);
     z.MessNr = 1;
     z.OnlineAktiv = true;
     z.OnlineStop = false;
@@ -188,7 +193,6 @@ bool OnlineMessung::stopp()
 
 OnlineMessung::Ende OnlineMessung::lauf()
 {
-    Programmzustand &z = m_z;
     for (;;) {
         if (stopp())
             return Ende::Stop;
@@ -202,20 +206,7 @@ OnlineMessung::Ende OnlineMessung::lauf()
             return Ende::Geschlossen; // the program ends and has closed the link
         const QStringList zeilen = m_empfang.aufnehmen(m_link.InputBytes());
         m_shell.yield();
-        // What the user did meanwhile must not undo the run. Closing the child windows
-        // discards the list: the run goes on with a new series. Deleting or inserting a
-        // value in the list evaluates the series again, which frees the menus and ends the
-        // online state: both are restored, so no second operation starts inside this one
-        // and the line diagram gets no tolerance lines between readings.
-        if (z.ListenPos > 0 && z.stat1Mess.isEmpty()) {
-            m_reihe.Reset_Statistic();
-            m_laufText.clear();
-        }
-        if (!z.OnlineAktiv) {
-            z.OnlineAktiv = true;
-            laufTextAusListe();
-        }
-        m_shell.MenueGesperrt();
+        laufZustandHalten();
         if (zeilen.isEmpty()) {
             m_link.WarteAufEmpfang(kWarteMs);
             continue;
@@ -226,6 +217,24 @@ OnlineMessung::Ende OnlineMessung::lauf()
             zeileVerarbeiten(zeile);
         }
     }
+}
+
+void OnlineMessung::laufZustandHalten()
+{
+    Programmzustand &z = m_z;
+    // Closing the child windows discards the list: the run goes on with a new series.
+    // Deleting or inserting a value in the list evaluates the series again, which frees the
+    // menus and ends the online state: both are restored, so no second operation starts
+    // inside this one and the line diagram gets no tolerance lines between readings.
+    if (z.ListenPos > 0 && z.stat1Mess.isEmpty()) {
+        m_reihe.Reset_Statistic();
+        m_laufText.clear();
+    }
+    if (!z.OnlineAktiv) {
+        z.OnlineAktiv = true;
+        laufTextAusListe();
+    }
+    m_shell.MenueGesperrt();
 }
 
 void OnlineMessung::zeileVerarbeiten(const QString &zeile)
@@ -319,15 +328,36 @@ void OnlineMessung::nachZeile()
     m_shell.yield();
 }
 
-void OnlineMessung::beenden(Ende ende)
+void OnlineMessung::escLoslassenAbwarten()
 {
-    Programmzustand &z = m_z;
     QElapsedTimer losgelassen;
     losgelassen.start();
     while (EscState::instance().isDown() && losgelassen.elapsed() < kEscLoslassenMs) {
         m_shell.yield();
         QThread::msleep(5);
     }
+}
+
+void OnlineMessung::verbindungVerlorenMelden()
+{
+    m_dialoge.message(m_link.Fehlertext() + QStringLiteral("\nDie Online-Messung wurde beendet."),
+                      QString(), DialogService::Icon::Exclamation, DialogService::Buttons::Ok);
+}
+
+void OnlineMessung::speichernAnbieten()
+{
+    if (m_z.ListenPos <= 0)
+        return;
+    if (m_dialoge.message(QStringLiteral("Möchten Sie Ihre Messwerte speichern ?"),
+                          QStringLiteral("SPEICHERN"), DialogService::Icon::Question,
+                          DialogService::Buttons::YesNo) == DialogService::Answer::Yes)
+        m_reihe.mnuSpeichern_Click();
+}
+
+void OnlineMessung::beenden(Ende ende)
+{
+    Programmzustand &z = m_z;
+    escLoslassenAbwarten();
     m_anzeige.verbergen();
     m_shell.MenueFrei();
     m_link.setRTSEnable(false);
@@ -341,14 +371,8 @@ void OnlineMessung::beenden(Ende ende)
         z.Ungespeichert = true;
     m_anzeige.setHilfethema(kHilfethema);
     if (ende == Ende::Verloren)
-        m_dialoge.message(m_link.Fehlertext() +
-                              QStringLiteral("\nDie Online-Messung wurde beendet."),
-                          QString(), DialogService::Icon::Exclamation, DialogService::Buttons::Ok);
+        verbindungVerlorenMelden();
     // When the program ends it has asked already.
-    if (ende == Ende::Geschlossen || z.ListenPos <= 0)
-        return;
-    if (m_dialoge.message(QStringLiteral("Möchten Sie Ihre Messwerte speichern ?"),
-                          QStringLiteral("SPEICHERN"), DialogService::Icon::Question,
-                          DialogService::Buttons::YesNo) == DialogService::Answer::Yes)
-        m_reihe.mnuSpeichern_Click();
+    if (ende != Ende::Geschlossen)
+        speichernAnbieten();
 }

@@ -64,9 +64,16 @@ public:
     // The FL-900 filter: readings below 0.1 (mT, kA/m) or 1.0 (other units) are dropped.
     static bool unterFeldmesserGrenze(const QString &zeile, const QString &einheit);
 
-    // The steps of a run, for the loops of this folder and the benchmark.
-    // Step 1: an empty series, the window shown, the line rules reset.
-    void laufBeginnen();
+    // The steps of a run, for the loops of this folder (the online loop, the ZENTRA-GAUGE ST
+    // display) and the benchmark.
+    // Step 1: an empty series, the window shown with the help topic, the line rules reset,
+    // an Esc pressed before forgotten.
+    void laufBeginnen(int hilfethema = kHilfethema);
+    // Esc or a stop request ("ENDE ", the window's close box).
+    bool stopp();
+    // After a yield during a run: what the user did meanwhile must not undo the run (see
+    // lauf()); the menus stay locked.
+    void laufZustandHalten();
     // One complete line of the instrument: unit, filter, delete message, the reading.
     void zeileVerarbeiten(const QString &zeile);
     // Adds one reading as both online loops do: Rohzeile becomes the next value number, ":"
@@ -79,6 +86,14 @@ public:
     // After the series was evaluated again during a run (the delete message): the run text
     // is taken from the list as it now stands.
     void laufTextAusListe();
+    // The end of a run: waits for a held Esc to be let go (at most kEscLoslassenMs).
+    void escLoslassenAbwarten();
+    // The port did not open: which port, its device and why; the run does not start.
+    void portFehlerMelden();
+    // The adapter went during a run: the link's text and that the run has ended.
+    void verbindungVerlorenMelden();
+    // "Möchten Sie Ihre Messwerte speichern ?" when the list holds entries; Yes saves.
+    void speichernAnbieten();
 
     // With nothing received the loop waits this long on the link before it yields again.
     static constexpr int kWarteMs = 10;
@@ -93,7 +108,6 @@ private:
     enum class Ende { Stop, Verloren, Geschlossen };
     bool portOeffnen();
     Ende lauf();
-    bool stopp();
     void loeschmeldung();
     void nachZeile();
     void beenden(Ende ende);

@@ -3,6 +3,7 @@
 #include "OnlineInstrument.h"
 #include "PrintStreamInstrument.h"
 #include "SimInstrument.h"
+#include "SpeicherInstrument.h"
 #include "ZentraGaugeSTInstrument.h"
 
 const QList<SimInstrumentRegistry::Entry> &SimInstrumentRegistry::entries()
@@ -12,6 +13,12 @@ const QList<SimInstrumentRegistry::Entry> &SimInstrumentRegistry::entries()
             OnlineInstrument::name(art), OnlineInstrument::beschreibung(art),
             [art](const SimOptions &o) { return std::make_unique<OnlineInstrument>(art, o); }};
     };
+    const auto speicher = [](SpeicherInstrument::Art art) {
+        return Entry{
+            SpeicherInstrument::name(art), SpeicherInstrument::beschreibung(art),
+            [art](const SimOptions &o) { return std::make_unique<SpeicherInstrument>(art, o); }};
+    };
+    using Speicher = SpeicherInstrument::Art;
     static const QList<Entry> all = {
         {QStringLiteral("print-stream"),
          QStringLiteral("prints the stored lines and \"End\" each time the port is opened or a "
@@ -30,6 +37,16 @@ const QList<SimInstrumentRegistry::Entry> &SimInstrumentRegistry::entries()
         online(OnlineInstrument::Art::NiloGauge),
         online(OnlineInstrument::Art::ZentraFN),
         online(OnlineInstrument::Art::FL900),
+        speicher(Speicher::ArdaGauge),
+        speicher(Speicher::ZentraMaster),
+        speicher(Speicher::NiloKabel),
+        speicher(Speicher::NiloFunk),
+        speicher(Speicher::ZentraFN),
+        speicher(Speicher::ZentraST),
+        speicher(Speicher::VrxST2),
+        speicher(Speicher::FLX),
+        speicher(Speicher::FL40),
+        speicher(Speicher::FL900),
     };
     return all;
 }

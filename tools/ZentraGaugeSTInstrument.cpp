@@ -195,11 +195,25 @@ bool ZentraGaugeSTInstrument::eingeschaltet() const
     return m_an;
 }
 
-void ZentraGaugeSTInstrument::setStatussaetze(const QList<QByteArray> &saetze)
+void ZentraGaugeSTInstrument::setStatussaetze(const QList<QByteArray> &saetze, bool wiederholen)
 {
     std::lock_guard lock(m_mutex);
     m_status = saetze;
     m_statusNr = 0;
+    m_statusWiederholen = wiederholen;
+    m_statusGesendet = 0;
+}
+
+int ZentraGaugeSTInstrument::statusGesendet() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_statusGesendet;
+}
+
+bool ZentraGaugeSTInstrument::statusAbgespielt() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_statusWiederholen && m_statusNr >= m_status.size();
 }
 
 bool ZentraGaugeSTInstrument::sendetStatus() const
@@ -294,7 +308,7 @@ void ZentraGaugeSTInstrument::befehl(InstrumentSimulator &sim, quint8 code)
     m_nochBeschaeftigt = m_beschaeftigt;
     switch (code) {
     case 41:
-        if (!m_sendetStatus && !m_status.isEmpty()) {
+        if (!m_sendetStatus) {
             m_sendetStatus = true;
             const quint64 lauf = ++m_statusLauf;
             sim.after(0, [this, lauf](InstrumentSimulator &s) { statusTakt(s, lauf); });
@@ -318,12 +332,15 @@ void ZentraGaugeSTInstrument::statusTakt(InstrumentSimulator &sim, quint64 lauf)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (lauf != m_statusLauf || !m_sendetStatus || m_status.isEmpty())
+        if (lauf != m_statusLauf || !m_sendetStatus)
             return;
-        // Nobody listens while the port is closed: what the gauge sends then is lost.
-        if (sim.programConnected()) {
-            m_statusNr %= m_status.size();
+        if (m_statusWiederholen && m_statusNr >= m_status.size())
+            m_statusNr = 0;
+        // Nobody listens while the port is closed: what the gauge sends then is lost. An
+        // empty or played list sends nothing, and the next list starts at the next tick.
+        if (sim.programConnected() && m_statusNr < m_status.size()) {
             sim.send('\n' + m_status.at(m_statusNr++));
+            ++m_statusGesendet;
         }
     }
     sim.after(kStatusAbstandMs, [this, lauf](InstrumentSimulator &s) { statusTakt(s, lauf); });

@@ -21,7 +21,8 @@
 // - "G" asks whether the gauge is ready: it answers 1 (busy) a set number of times after each
 //   command or exchange, then 0.
 // - Status records: a line feed and 40 characters, flag A at position 1, flag B at 2, the
-//   value right-aligned in positions 31 to 37; every 100 ms from command 41 to command 42.
+//   value right-aligned in positions 31 to 37; every 100 ms from command 41 to command 42,
+//   the list of records again and again, or once and then nothing (for tests that count).
 //
 // The memory is two records of 144 bytes in the gauge's item order; item 0 of the second
 // record above 0 tells the program that the second record is present. It is kept as bytes
@@ -63,12 +64,16 @@ public:
     void setEingeschaltet(bool an);
     bool eingeschaltet() const;
 
-    // The status records played in turn (each 40 characters), and a record built from its
-    // flags and value.
-    void setStatussaetze(const QList<QByteArray> &saetze);
+    // The status records played in turn (each 40 characters), from the next tick on: again
+    // and again, or once and then nothing until the next list. A record built from its flags
+    // (any character, letters too) and value.
+    void setStatussaetze(const QList<QByteArray> &saetze, bool wiederholen = true);
     static QByteArray statussatz(char flagA, char flagB, int wert);
     static QList<QByteArray> beispielStatus();
     bool sendetStatus() const;
+    // Records sent since the list was set; whether a list played once has gone out whole.
+    int statusGesendet() const;
+    bool statusAbgespielt() const;
 
     // Command codes heard, in order, and the number of "G" polls.
     QList<quint8> befehle() const;
@@ -95,6 +100,8 @@ private:
     int m_austausche[2] = {0, 0};
     QList<QByteArray> m_status;
     qsizetype m_statusNr = 0;
+    bool m_statusWiederholen = true;
+    int m_statusGesendet = 0;
     quint64 m_statusLauf = 0; // raised by every start and stop; a stale tick stops
     bool m_sendetStatus = false;
     QList<quint8> m_befehle;

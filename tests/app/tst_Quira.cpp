@@ -1,9 +1,11 @@
 #include "AbgeschnitteneTexte.h"
 #include "Ablauf.h"
 #include "ChildWindow.h"
+#include "Datentransfer.h"
 #include "Diagramme.h"
 #include "DocumentText.h"
 #include "Drucken.h"
+#include "EscState.h"
 #include "InstrumentSimulator.h"
 #include "LineGraph.h"
 #include "LineGraphSeries.h"
@@ -17,7 +19,10 @@
 #include "OnlineMessung.h"
 #include "Quira.h"
 #include "RecordingDesktop.h"
+#include "STMessung.h"
 #include "ScriptedDialogService.h"
+#include "SpeicherInstrument.h"
+#include "Start1.h"
 #include "TestHome.h"
 #include "Texteingabe1Dialog.h"
 #include "Win1252.h"
@@ -33,6 +38,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -67,11 +73,20 @@ private Q_SLOTS:
     void onlineMenuEntries_data();
     void onlineMenuEntries();
     void programEndDuringOnlineRun();
+    void transferMenuEntries_data();
+    void transferMenuEntries();
+    void importInTransferWindow();
+    void closingTransferWindowEndsProgram();
+    void stDisplayFromMenu();
+    void programEndDuringStDisplay();
 
 private:
     void evaluate(const QString &text);
     // The instrument on a pseudo-terminal behind COM3 of the program's link.
     bool simulator(InstrumentSimulator &sim, OnlineInstrument::Art art);
+    bool simulator(InstrumentSimulator &sim, SpeicherInstrument::Art art);
+    // A ZENTRA-GAUGE ST behind COM3, its probe lifted.
+    ZentraGaugeSTInstrument *stGauge(InstrumentSimulator &sim);
     TestHome *m_home = nullptr;
     ScriptedDialogService *m_dialogs = nullptr;
     MemoryClipboard *m_clip = nullptr;
@@ -633,6 +648,303 @@ void tst_Quira::programEndDuringOnlineRun()
     QVERIFY(!m.isVisible());
     QVERIFY(!m_quira->onlineMessung().laeuft());
     QVERIFY(!m_quira->MSComm1().PortOpen());
+}
+
+bool tst_Quira::simulator(InstrumentSimulator &sim, SpeicherInstrument::Art art)
+{
+    if (!sim.open(m_home->file(QStringLiteral("com3"))))
+        return false;
+    SimOptions o;
+    o.delayMs = 20;
+    sim.setInstrument(std::make_unique<SpeicherInstrument>(art, o));
+    PortMap map;
+    map.setDevice(3, sim.portPath());
+    m_quira->MSComm1().setPortMap(map);
+    return m_quira->MSComm1().setCommPort(3);
+}
+
+void tst_Quira::transferMenuEntries_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<int>("topic");
+    QTest::addColumn<bool>("mm");
+    QTest::addColumn<int>("auswahl");
+    const QString anfrage = Datentransfer::kHinweisAnfrage;
+    const QString prn = Datentransfer::kHinweisPRN;
+    const QString automatik = Datentransfer::kHinweisAutomatik;
+    // The ARDA-GAUGE has its request at once, and then the prompt to send.
+    QTest::newRow("mnuAG") << "mnuAG"
+                           << "38400,n,8,1" << Datentransfer::kHinweisSenden << 7 << false << 255;
+    QTest::newRow("mnuMaster") << "mnuMaster"
+                               << "38400,n,8,1" << anfrage << 7 << false << 0;
+    QTest::newRow("mnuNilo_Cable") << "mnuNilo_Cable"
+                                   << "9600,n,8,1" << automatik << 7 << false << 1;
+    QTest::newRow("mnuNilo_Radio") << "mnuNilo_Radio"
+                                   << "1200,n,8,1" << prn << 6 << false << 1;
+    QTest::newRow("mnuZentraFN") << "mnuZentraFN"
+                                 << "1200,n,8,1" << prn << 6 << false << 1;
+    QTest::newRow("mnuZentraST") << "mnuZentraST"
+                                 << "9600,n,8,1" << automatik << 7 << false << 1;
+    QTest::newRow("mnuVRX_2") << "mnuVRX_2"
+                              << "9600,n,8,1" << automatik << 7 << true << 1;
+    QTest::newRow("mnuFLX") << "mnuFLX"
+                            << "1200,n,7,2" << Datentransfer::kHinweisFLX << 9 << false << 1;
+    QTest::newRow("mnuFL40") << "mnuFL40"
+                             << "1200,n,8,1" << prn << 6 << false << 1;
+    QTest::newRow("mnuFL900") << "mnuFL900"
+                              << "38400,n,8,1" << anfrage << 7 << false << 1;
+}
+
+// Each entry of "Daten-&Transfer von.." starts its import in the transfer window: the link's
+// settings, the prompt with its help topic, the unit flag and the instrument selector; Esc
+// ends it at once.
+void tst_Quira::transferMenuEntries()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, settings);
+    QFETCH(QString, prompt);
+    QFETCH(int, topic);
+    QFETCH(bool, mm);
+    QFETCH(int, auswahl);
+    InstrumentSimulator sim;
+    QVERIFY(simulator(sim, SpeicherInstrument::Art::ZentraFN));
+    Start1 &start = *m_quira->main().start1();
+    m_quira->state.GeraeteAuswahl = 1;
+    m_quira->state.EinheitMM = !mm;
+    QString gesehen, text;
+    int thema = 0, geraet = -1;
+    bool einheitMM = !mm;
+    Ablauf ablauf([] { EscState::instance().press(); });
+    ablauf.dann(
+        QStringLiteral("transfer window"),
+        [&] { return start.isVisible() && start.WarnText2->isVisible() && sim.programConnected(); },
+        [&] {
+            gesehen = m_quira->MSComm1().Settings();
+            text = start.hinweis();
+            thema = start.hilfethema();
+            einheitMM = m_quira->state.EinheitMM;
+            geraet = m_quira->state.GeraeteAuswahl;
+            EscState::instance().press();
+        });
+    ablauf.start();
+    m_quira->main().action(entry)->trigger();
+    ablauf.stop();
+    EscState::instance().reset();
+    QVERIFY2(ablauf.fertig(), qPrintable(ablauf.fehler()));
+    QCOMPARE(gesehen, settings);
+    QCOMPARE(text, prompt);
+    QCOMPARE(thema, topic);
+    QCOMPARE(einheitMM, mm);
+    QCOMPARE(geraet, auswahl);
+    QVERIFY(!start.isVisible());
+    QVERIFY(!m_quira->MSComm1().PortOpen());
+    QVERIFY(m_quira->main().action(QStringLiteral("mnuEinlese"))->isEnabled());
+    QCOMPARE(m_dialogs->messages(), (QStringList{" Es sind keine Messdaten im Gerät gespeichert !",
+                                                 "Die Einlesedaten sind ungültig!"}));
+}
+
+// "&5 ZENTRA-GAUGE FE-L / FN" in the assembled program: during the transfer the menus and
+// tool bars are locked and the transfer window shows prompt, progress and picture; the
+// memory ends up in the value list, the statistics and the diagrams.
+// QUIRA_TEST_PNG=<folder> also writes the main window with the transfer window.
+void tst_Quira::importInTransferWindow()
+{
+    InstrumentSimulator sim;
+    QVERIFY(simulator(sim, SpeicherInstrument::Art::ZentraFN));
+    MDIMain &m = m_quira->main();
+    m.resize(1280, 800);
+    m.Formulare_laden(); // places the transfer window, as at start-up
+    Start1 &start = *m.start1();
+    bool gesperrt = false, teile = false;
+    Ablauf ablauf([] { EscState::instance().press(); });
+    ablauf
+        .dann(
+            QStringLiteral("transfer window"),
+            [&] { return start.isVisible() && sim.programConnected(); },
+            [&] {
+                gesperrt = !m.action(QStringLiteral("mnuEinlese"))->isEnabled() &&
+                           m.Toolbar1->isHidden() && m.Toolbar2->isHidden();
+                teile = start.WarnText2->isVisible() && start.DatenScroll1->isVisible() &&
+                        start.Picture2->isVisible() && !start.Picture3->isVisible();
+                sim.trigger();
+            })
+        .dann(
+            QStringLiteral("first reading"),
+            [&] { return m_quira->state.Datenpuffer.contains(QStringLiteral("1:")); },
+            [&] {
+                const QString folder = qEnvironmentVariable("QUIRA_TEST_PNG");
+                if (!folder.isEmpty()) {
+                    QPixmap bild = m.grab();
+                    QPainter maler(&bild);
+                    maler.drawPixmap(m.mapFromGlobal(start.geometry().topLeft()), start.grab());
+                    maler.end();
+                    bild.save(QDir(folder).filePath(QStringLiteral("MDIMain-transfer.png")));
+                }
+            });
+    ablauf.start();
+    m.action(QStringLiteral("mnuZentraFN"))->trigger();
+    ablauf.stop();
+    QVERIFY2(ablauf.fertig(), qPrintable(ablauf.fehler()));
+    QVERIFY(gesperrt);
+    QVERIFY(teile);
+    QCOMPARE(m_quira->state.stat1Mess,
+             (QStringList{"1: 48,2 µm  FE", "2: 51,7 µm  FE", "3: 49,9 µm NFE"}));
+    QVERIFY(m.stat1->isVisible() && m.frmLine->isVisible());
+    QVERIFY(!start.isVisible());
+    QVERIFY(m.action(QStringLiteral("mnuEinlese"))->isEnabled());
+    QVERIFY(!m.Toolbar2->isHidden());
+    QVERIFY(m_quira->clipboard.text().contains(QStringLiteral("3: 49,9 µm NFE\r\n")));
+    QVERIFY(m_dialogs->messages().isEmpty());
+    QVERIFY(m_quira->state.Ungespeichert);
+}
+
+// Closing the transfer window in the middle of a transfer ends the program: the port is
+// closed, nothing is evaluated.
+void tst_Quira::closingTransferWindowEndsProgram()
+{
+    InstrumentSimulator sim;
+    QVERIFY(simulator(sim, SpeicherInstrument::Art::ZentraFN));
+    MDIMain &m = m_quira->main();
+    Start1 &start = *m.start1();
+    Ablauf ablauf([] { EscState::instance().press(); });
+    ablauf
+        .dann(
+            QStringLiteral("transfer window"),
+            [&] { return start.isVisible() && sim.programConnected(); }, [&] { sim.trigger(); })
+        .dann(
+            QStringLiteral("first reading"),
+            [&] { return m_quira->state.Datenpuffer.contains(QStringLiteral("1:")); },
+            [&] { start.close(); });
+    ablauf.start();
+    m.action(QStringLiteral("mnuZentraFN"))->trigger();
+    ablauf.stop();
+    QVERIFY2(ablauf.fertig(), qPrintable(ablauf.fehler()));
+    QVERIFY(!m.isVisible());
+    QVERIFY(!start.isVisible());
+    QVERIFY(!m_quira->MSComm1().PortOpen());
+    QVERIFY(sim.waitForProgramConnected(false, 10000));
+    QVERIFY(m_dialogs->messages().isEmpty());
+    QVERIFY(m_quira->state.stat1Mess.isEmpty());
+}
+
+ZentraGaugeSTInstrument *tst_Quira::stGauge(InstrumentSimulator &sim)
+{
+    if (!sim.open(m_home->file(QStringLiteral("com3"))))
+        return nullptr;
+    auto gauge = std::make_unique<ZentraGaugeSTInstrument>();
+    ZentraGaugeSTInstrument *g = gauge.get();
+    g->setBeschaeftigt(0);
+    g->setStatussaetze({ZentraGaugeSTInstrument::statussatz('0', '0', 0)});
+    sim.setInstrument(std::move(gauge));
+    PortMap map;
+    map.setDevice(3, sim.portPath());
+    m_quira->MSComm1().setPortMap(map);
+    return m_quira->MSComm1().setCommPort(3) ? g : nullptr;
+}
+
+// "ZENTRA-GAUGE ST" from the menu: the child windows and the online window (help topic 240)
+// show with the menus locked, a steady value reaches the list and the window, "ENDE " ends
+// the display with command 42 and the save question; help topic 230 again.
+// QUIRA_TEST_PNG=<folder> also writes the online window with the reading.
+void tst_Quira::stDisplayFromMenu()
+{
+    InstrumentSimulator sim;
+    ZentraGaugeSTInstrument *g = stGauge(sim);
+    QVERIFY(g);
+    MDIMain &m = m_quira->main();
+    Online1 &online = m_quira->online1();
+    bool gesperrt = false, fenster = false;
+    QVariant thema, themaWert;
+    QString wert, einheit;
+    Ablauf ablauf([this] { m_quira->state.OnlineStop = true; });
+    ablauf
+        .dann(
+            QStringLiteral("run"), [&] { return online.isVisible() && sim.programConnected(); },
+            [&] {
+                gesperrt =
+                    !m.action(QStringLiteral("mnuOnline"))->isEnabled() && m.Toolbar2->isHidden();
+                fenster = m.stat1->isVisible() && m.frmLine->isVisible();
+                thema = online.property("helpTopic");
+                themaWert = online.AdwText1->property("helpTopic");
+                g->setStatussaetze(
+                    QList<QByteArray>(6, ZentraGaugeSTInstrument::statussatz('0', '1', 1234)),
+                    false);
+            })
+        .dann(
+            QStringLiteral("reading"), [&] { return m_quira->state.stat1Mess.size() == 1; },
+            [&] {
+                wert = online.AdwText1->text();
+                einheit = online.AdwText_Unit->text();
+                const QString folder = qEnvironmentVariable("QUIRA_TEST_PNG");
+                if (!folder.isEmpty())
+                    online.grab().save(QDir(folder).filePath(QStringLiteral("Online1-st.png")));
+            })
+        .warten(100)
+        .dann(
+            QStringLiteral("end"), [] { return true; },
+            [&] { QTest::mouseClick(online.Ende1, Qt::LeftButton); });
+    m_dialogs->answers.enqueue(DialogService::Answer::No); // the probe question: µm
+    m_dialogs->answers.enqueue(DialogService::Answer::No); // the save question
+    ablauf.start();
+    m.action(QStringLiteral("mnuDisplay"))->trigger();
+    ablauf.stop();
+
+    QVERIFY2(ablauf.fertig(), qPrintable(ablauf.fehler()));
+    QVERIFY(gesperrt);
+    QVERIFY(fenster);
+    QCOMPARE(thema.toInt(), 240);
+    QCOMPARE(themaWert.toInt(), 240);
+    QCOMPARE(wert, QStringLiteral("123"));
+    QCOMPARE(einheit, QStringLiteral("µm"));
+    QCOMPARE(m_quira->state.stat1Mess, QStringList{"1: 123 µm"});
+    QCOMPARE(m_dialogs->messages(),
+             (QStringList{"Ist am ZENTRA-GAUGE Gerät die P-22 Sonde angeschlossen?",
+                          "Möchten Sie Ihre Messwerte speichern ?"}));
+    QCOMPARE(g->befehle(), (QList<quint8>{41, 42}));
+    QVERIFY(!online.isVisible());
+    QCOMPARE(online.property("helpTopic").toInt(), 230);
+    QCOMPARE(online.AdwText_Unit->property("helpTopic").toInt(), 230);
+    QVERIFY(m.action(QStringLiteral("mnuOnline"))->isEnabled());
+    QVERIFY(!m.Toolbar2->isHidden());
+    QVERIFY(!m_quira->MSComm1().PortOpen());
+    QVERIFY(!m_quira->stMessung().laeuft());
+}
+
+// Ending the program during the ST display: the save question comes once, from the end of
+// the program, and the port the end has closed is not opened again.
+void tst_Quira::programEndDuringStDisplay()
+{
+    InstrumentSimulator sim;
+    ZentraGaugeSTInstrument *g = stGauge(sim);
+    QVERIFY(g);
+    MDIMain &m = m_quira->main();
+    Ablauf ablauf([this] { m_quira->state.OnlineStop = true; });
+    ablauf
+        .dann(
+            QStringLiteral("run"),
+            [&] { return m_quira->online1().isVisible() && sim.programConnected(); },
+            [&] {
+                g->setStatussaetze(
+                    QList<QByteArray>(6, ZentraGaugeSTInstrument::statussatz('1', '0', 87)), false);
+            })
+        .dann(
+            QStringLiteral("reading"), [&] { return m_quira->state.stat1Mess.size() == 1; },
+            [&] { m.close(); });
+    m_dialogs->answers.enqueue(DialogService::Answer::No);
+    m_dialogs->answers.enqueue(DialogService::Answer::No);
+    ablauf.start();
+    m.action(QStringLiteral("mnuDisplay"))->trigger();
+    ablauf.stop();
+    QVERIFY2(ablauf.fertig(), qPrintable(ablauf.fehler()));
+    QCOMPARE(m_dialogs->messages(),
+             (QStringList{"Ist am ZENTRA-GAUGE Gerät die P-22 Sonde angeschlossen?",
+                          "Möchten Sie Ihre Messwerte speichern ?"}));
+    QVERIFY(!m.isVisible());
+    QVERIFY(!m_quira->stMessung().laeuft());
+    QVERIFY(!m_quira->MSComm1().PortOpen());
+    QCOMPARE(sim.transcript().count(SimTranscript::Kind::Opened), 1);
 }
 
 QTEST_MAIN(tst_Quira)

@@ -1,10 +1,14 @@
 #include "AbgeschnitteneTexte.h"
+#include "Datentransfer.h"
 #include "Start1.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QLabel>
+#include <QProgressBar>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 
@@ -43,6 +47,9 @@ private Q_SLOTS:
     void paintedBeforeTheWait();
     void windowThatNeverShowsDoesNotHang();
     void noTextCut();
+    void promptShownWhole_data();
+    void promptShownWhole();
+    void transferWindowParts();
 };
 
 void tst_Start1::paintedBeforeTheWait()
@@ -106,6 +113,87 @@ void tst_Start1::noTextCut()
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
         QVERIFY(start.width() >= AbgeschnitteneTexte::captionRoom(&start));
     }
+}
+
+void tst_Start1::promptShownWhole_data()
+{
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("png");
+    QTest::newRow("request") << Datentransfer::kHinweisAnfrage << "Start1-Anfrage";
+    QTest::newRow("ARDA-GAUGE send") << Datentransfer::kHinweisSenden << "Start1-Senden";
+    QTest::newRow("please wait") << Datentransfer::kHinweisWarten << "Start1-Warten";
+    QTest::newRow("PRN") << Datentransfer::kHinweisPRN << "Start1-PRN";
+    QTest::newRow("FLX") << Datentransfer::kHinweisFLX << "Start1-FLX";
+    QTest::newRow("automatic") << Datentransfer::kHinweisAutomatik << "Start1-Automatik";
+}
+
+// The prompt box is small by design, the prompts are long: every prompt shows whole, without
+// scrolling, inside the window and above the progress bar, also at a wide desktop font.
+void tst_Start1::promptShownWhole()
+{
+    QFETCH(QString, prompt);
+    QFETCH(QString, png);
+    AbgeschnitteneTexte::Schrift schrift(QFont(QStringLiteral("DejaVu Sans"), 12));
+    QWidget main;
+    Start1 start(&main);
+    start.place(1.0, 1.0 / 15);
+    start.setHinweis(prompt);
+    start.setHinweisSichtbar(true);
+    start.setBildSichtbar(true);
+    start.setFortschrittMaximum(50);
+    start.setFortschritt(17);
+    start.setFortschrittSichtbar(true);
+    start.zeigen();
+    QVERIFY(QTest::qWaitForWindowExposed(&start));
+    AbgeschnitteneTexte::savePng(&start, png);
+
+    QTextEdit *box = start.WarnText2;
+    QCOMPARE(start.hinweis(), prompt);
+    QVERIFY(box->isVisible());
+    const int inhalt = box->document()->size().toSize().height();
+    QVERIFY2(
+        inhalt <= box->viewport()->height(),
+        qPrintable(
+            QStringLiteral("text %1 px, box %2 px").arg(inhalt).arg(box->viewport()->height())));
+    QCOMPARE(box->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(box->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(start.rect().contains(box->geometry()));
+    QVERIFY(start.rect().contains(start.DatenScroll1->geometry()));
+    QVERIFY(start.DatenScroll1->geometry().top() >= box->geometry().bottom());
+    QVERIFY(!start.Picture2->geometry().intersects(box->geometry()));
+    // Not wider than it must be: a short prompt keeps the box's design place.
+    QCOMPARE(box->geometry().topLeft(), QPoint(216, 80));
+    QVERIFY(box->width() >= 223);
+}
+
+// The parts an import switches: help topic as a property for the help, progress, picture,
+// showing and hiding.
+void tst_Start1::transferWindowParts()
+{
+    QWidget main;
+    Start1 start(&main);
+    start.place(1.0, 1.0 / 15);
+    QCOMPARE(start.hilfethema(), 1);
+    start.setHilfethema(7);
+    QCOMPARE(start.WarnText2->property("helpTopic").toInt(), 7);
+    start.setFortschrittMaximum(300);
+    start.setFortschritt(299);
+    QCOMPARE(start.DatenScroll1->maximum(), 300);
+    QCOMPARE(start.DatenScroll1->value(), 299);
+    start.setBildSichtbar(false);
+    start.setFortschrittSichtbar(false);
+    start.zeigen();
+    QVERIFY(start.isVisible());
+    QVERIFY(!start.Picture2->isVisible() && !start.DatenScroll1->isVisible());
+    start.verbergen();
+    QVERIFY(!start.isVisible());
+    // A short prompt after a long one: the box goes back to its design size.
+    start.setHinweis(Datentransfer::kHinweisFLX);
+    const int hoch = start.WarnText2->height();
+    start.setHinweis(QStringLiteral("x"));
+    QVERIFY(start.WarnText2->height() < hoch);
+    QCOMPARE(start.WarnText2->geometry().topLeft(), QPoint(216, 80));
+    QCOMPARE(start.WarnText2->width(), 223);
 }
 
 QTEST_MAIN(tst_Start1)

@@ -1,17 +1,17 @@
 #include "Ablauf.h"
-#include "DiagrammZeichner.h"
+#include "AnzeigeStandIn.h"
 #include "EscState.h"
 #include "InstrumentSimulator.h"
 #include "MSComm.h"
 #include "MemoryClipboard.h"
 #include "Messreihe.h"
-#include "OnlineAnzeige.h"
 #include "OnlineInstrument.h"
 #include "OnlineMessung.h"
 #include "Programmzustand.h"
 #include "RecordingShell.h"
 #include "ScriptedDialogService.h"
 #include "TestHome.h"
+#include "ZeichnerStandIn.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -23,38 +23,6 @@
 namespace {
 using Modus = OnlineMessung::Modus;
 using Art = OnlineInstrument::Art;
-
-// The online window as the loop sees it.
-class AnzeigeStandIn : public OnlineAnzeige {
-public:
-    bool shown = false;
-    int thema = 0;
-    QString wert, einheit;
-    QStringList werte; // every value shown, in order
-    std::function<void()> beiWert;
-    void zeigen() override { shown = true; }
-    void verbergen() override { shown = false; }
-    bool sichtbar() const override { return shown; }
-    void setWert(const QString &w) override
-    {
-        wert = w;
-        if (w.isEmpty())
-            return;
-        werte << w;
-        if (beiWert)
-            beiWert();
-    }
-    void setEinheit(const QString &e) override { einheit = e; }
-    void setHilfethema(int t) override { thema = t; }
-};
-
-class ZeichnerStandIn : public DiagrammZeichner {
-public:
-    int toleranz = 0;
-    void Zeichne_Linie() override {}
-    void Zeichne_Toleranz() override { ++toleranz; }
-    void Reset_Diagramm() override {}
-};
 
 struct Umgebung {
     TestHome home;

@@ -135,6 +135,25 @@ private Q_SLOTS:
         QCOMPARE(collect(500), QByteArray());
     }
 
+    // A list played once goes out whole and then nothing, until the next list, which starts
+    // at the next tick.
+    void statusRecordsOnce()
+    {
+        const QByteArray a = ZentraGaugeSTInstrument::statussatz('0', '1', 1234);
+        const QByteArray b = ZentraGaugeSTInstrument::statussatz('x', 'y', 87);
+        m_gauge->setStatussaetze({a, b}, false);
+        QCOMPARE(exchange("T)", 2 * 41), '\n' + a + '\n' + b);
+        QTRY_VERIFY_WITH_TIMEOUT(m_gauge->statusAbgespielt(), 10000);
+        QCOMPARE(m_gauge->statusGesendet(), 2);
+        QCOMPARE(collect(400), QByteArray());
+        QVERIFY(m_gauge->sendetStatus());
+        m_gauge->setStatussaetze({b});
+        QVERIFY(!m_gauge->statusAbgespielt());
+        QCOMPARE(exchange(QByteArray(), 2 * 41).left(2 * 41), '\n' + b + '\n' + b);
+        m_link->OutputBytes("T*");
+        QTRY_VERIFY_WITH_TIMEOUT(!m_gauge->sendetStatus(), 10000);
+    }
+
     // A gauge switched off in the middle answers nothing more and stores nothing.
     void fallsSilent()
     {

@@ -11,7 +11,8 @@
 // Steps that run while a long operation of the program (an online run, a transfer) yields to
 // the message loop: each step waits for its condition, then acts. A timer looks every 2 ms.
 // When a step has waited 20 s, onTimeout runs (it should end the operation) and the step is
-// named in fehler().
+// named in fehler(); so it does when the operation is still running 120 s after the last step,
+// so that a test whose operation hangs fails instead of waiting for ever.
 class Ablauf {
 public:
     explicit Ablauf(std::function<void()> onTimeout) : m_onTimeout(std::move(onTimeout))
@@ -42,7 +43,7 @@ public:
         m_timer.start(2);
     }
     void stop() { m_timer.stop(); }
-    bool fertig() const { return m_schritte.isEmpty(); }
+    bool fertig() const { return m_schritte.isEmpty() && m_fehler.isEmpty(); }
     QString fehler() const { return m_fehler; }
 
 private:
@@ -58,8 +59,11 @@ private:
             s.aktion();
             m_uhr.restart();
         }
-        if (!m_schritte.isEmpty() && m_uhr.elapsed() > 20000 && m_fehler.isEmpty()) {
-            m_fehler = QStringLiteral("timed out waiting for: ") + m_schritte.first().name;
+        const qint64 grenze = m_schritte.isEmpty() ? 120000 : 20000;
+        if (m_uhr.elapsed() > grenze && m_fehler.isEmpty()) {
+            m_fehler = m_schritte.isEmpty()
+                           ? QStringLiteral("still running 120 s after the last step")
+                           : QStringLiteral("timed out waiting for: ") + m_schritte.first().name;
             if (m_onTimeout)
                 m_onTimeout();
         }

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class DialogService;
+class MSComm;
+class Messreihe;
+class Programmzustand;
+class Shell;
+class TransferFenster;
+
+// The frame every import of "Daten-&Transfer von.." runs in: the start sequence, the
+// common receive loop Empfange_Daten and the end step Transfer_Ende. The importers
+// (Datentransfer) put their exchange between these.
+//
+// An import replaces the series, so an unsaved one gets the save question first. A port
+// that cannot be opened or set up is reported (which port, which device, why) and nothing
+// starts. Every wait of an import can be ended: Esc ends it as the user's stop, an
+// unplugged adapter ends it the same way and is reported, and a port closed under it (the
+// program ends because the transfer window was closed) ends it without anything more.
+//
+// Everything runs on the user-interface thread. The loops yield to the message loop once
+// per pass and otherwise wait on the link, so that a silent instrument costs next to no
+// processor time.
+class Importrahmen {
+public:
+    // Why the exchange ended.
+    enum class Ende {
+        Laeuft,     // not yet: the exchange goes on
+        Esc,        // the user's stop
+        Verloren,   // the adapter went away
+        Geschlossen // the port was closed under the import: the program ends
+    };
+
+    Importrahmen(Programmzustand &zustand, Messreihe &reihe, Shell &shell, DialogService &dialoge,
+                 MSComm &link, TransferFenster &fenster);
+
+    // The start sequence with the link's settings, e.g. "38400,n,8,1": the save question,
+    // text reception, the port opened and set, the child windows hidden, the menus locked,
+    // the series emptied, receive threshold 25. einheitMM: the series stays in millimetres.
+    // False when the import does not start (save cancelled, port failed); the menus are
+    // free and the transfer window hidden then.
+    bool Startsequenz(const QString &einstellungen, bool einheitMM = false);
+
+    // Appends what arrives to Datenpuffer until "End" is anywhere in it or the exchange
+    // is stopped, then waits nachlaufMs. Reads only while the link's most recent event is
+    // the receive event. A piece whose first character has code 127 or more is dropped,
+    // unless it begins with the micro sign. Each kept piece holding a carriage return
+    // moves the progress bar, which starts again at its maximum.
+    void Empfange_Daten(int nachlaufMs);
+
+    // The end: menus free, RTS and DTR off, port closed, transfer window tidied, the
+    // received text evaluated (with the evaluation's warnings); an unplugged adapter is
+    // reported first. When the program ends meanwhile, only the window is tidied.
+    void Transfer_Ende();
+
+    // A fixed pause of the protocol. It yields, so the window paints and Esc, the close
+    // box and an unplugged adapter act; false when the exchange was stopped.
+    // bisDaten: it also ends as soon as something waits on the link.
+    bool warten(int ms, bool bisDaten = false);
+    // Checks for a stop (Esc, adapter gone, port closed); true once stopped.
+    bool gestoppt();
+    Ende ende() const { return m_ende; }
+
+    // Hands bytes to the link and lets them leave the port before anything else happens
+    // (emptying the transmit buffer waits for them, then drops a rest that did not go).
+    void senden(const QByteArray &bytes);
+
+    // The prompt and its help topic, the box shown, the window shown modeless.
+    void hinweisZeigen(const QString &text, int hilfethema);
+    // Progress bar and picture shown, the bar at 0 with this maximum.
+    void fortschrittBeginnen(int maximum);
+
+    // Whether the receive loop keeps a piece.
+    static bool behalten(const QByteArray &stueck);
+
+    // Between two looks at a silent link the loops wait this long on it.
+    static constexpr int kWarteMs = 10;
+    // Threshold of the receive event during an import.
+    static constexpr int kSchwelle = 25;
+
+private:
+    bool einstellen(const QString &einstellungen);
+    void nichtGestartet(const QString &grund);
+    void aufnehmen(const QByteArray &stueck);
+
+    Programmzustand &m_z;
+    Messreihe &m_reihe;
+    Shell &m_shell;
+    DialogService &m_dialoge;
+    MSComm &m_link;
+    TransferFenster &m_fenster;
+
+    Ende m_ende = Ende::Laeuft;
+    bool m_endeEmpfangen = false;
+    int m_fortschritt = 0;
+    int m_maximum = 0;
+    // Datenpuffer has been searched for "End" up to here.
+    qsizetype m_gesucht = 0;
+};
