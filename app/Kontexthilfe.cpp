@@ -70,9 +70,12 @@ bool Kontexthilfe::eventFilter(QObject *watched, QEvent *event)
     if (!istF1(event) || !watched->isWidgetType())
         return false;
     const auto *widget = static_cast<const QWidget *>(watched);
+    // The help window takes F1 for nothing, so that no menu entry of another window does.
     for (const QPointer<QWidget> &w : m_ausgenommen)
-        if (w && (widget == w || w->isAncestorOf(widget)))
-            return false;
+        if (w && (widget == w || w->isAncestorOf(widget))) {
+            event->accept();
+            return true;
+        }
     const int t = themaBeiF1(widget);
     if (t == 0 && QApplication::activeModalWidget())
         return false;

@@ -11,8 +11,8 @@ class QWidget;
 // the focus, found by walking up from the focused control to its windows (in an open menu,
 // the highlighted entry's topic, else the menu's). When nothing there carries a topic, a
 // shown context window counts (the transfer window's prompt box); else the start page
-// opens. F1 in a modal dialog without a topic of its own, and in the help window itself, is
-// left alone.
+// opens. F1 in a modal dialog without a topic of its own is left alone; in the help window
+// itself it does nothing.
 class Kontexthilfe : public QObject {
     Q_OBJECT
 public:

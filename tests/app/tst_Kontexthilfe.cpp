@@ -37,6 +37,7 @@ private Q_SLOTS:
     void modalDialogWithoutTopicLeftAlone();
     void excludedWindowLeftAlone();
     void f1BeatsTheMenuShortcut();
+    void excludedWindowKeepsTheMenuShortcutOff();
     void programF1_data();
     void programF1();
     void programF1InMenu();
@@ -199,6 +200,31 @@ void tst_Kontexthilfe::f1BeatsTheMenuShortcut()
     feld->setFocus();
     QTest::keyClick(feld, Qt::Key_F1);
     QCOMPARE(gezeigt, QList<int>{26});
+    QCOMPARE(ausgeloest.count(), 0);
+}
+
+// F1 in the help window opens nothing else, also while the main window is still the active
+// one and its "&Bedienungsanleitung" would take the key.
+void tst_Kontexthilfe::excludedWindowKeepsTheMenuShortcutOff()
+{
+    QList<int> gezeigt;
+    Kontexthilfe hilfe([&gezeigt](int t) { gezeigt << t; });
+    qApp->installEventFilter(&hilfe);
+    QWidget haupt;
+    auto *anleitung = new QAction(QStringLiteral("&Bedienungsanleitung"), &haupt);
+    anleitung->setShortcut(Qt::Key_F1);
+    haupt.addAction(anleitung);
+    QSignalSpy ausgeloest(anleitung, &QAction::triggered);
+    QWidget fenster;
+    auto *feld = new QLineEdit(&fenster);
+    hilfe.ausnehmen(&fenster);
+    fenster.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fenster));
+    haupt.show();
+    haupt.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&haupt));
+    QTest::keyClick(feld, Qt::Key_F1);
+    QVERIFY(gezeigt.isEmpty());
     QCOMPARE(ausgeloest.count(), 0);
 }
 
