@@ -20,11 +20,14 @@
 #include "frmSysInfo.h"
 #include "frmZentraCal1.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -73,10 +76,12 @@ const QString kReihe = QStringLiteral(
     "48.2 51.5 49.8 52.3 47.1 50.6 53.8 49.2 44.6 51.1 50.2 48.9 52.7 55.9 50.4 49.5 51.8 48.1 "
     "50.9 53.1 47.8 50.0 51.3 49.1 52.0");
 
-bool speichern(QWidget *w, const QString &datei)
+// The whole window, or the part of it that the text talks about.
+bool speichern(QWidget *w, const QString &datei, const QRect &teil = QRect())
 {
     QCoreApplication::processEvents();
-    return w->grab().toImage().convertToFormat(QImage::Format_RGB32).save(datei, "PNG", 0);
+    const QPixmap bild = teil.isNull() ? w->grab() : w->grab(teil);
+    return bild.toImage().convertToFormat(QImage::Format_RGB32).save(datei, "PNG", 0);
 }
 } // namespace
 
@@ -94,9 +99,9 @@ QStringList Handbuchbilder::erzeugen(const QString &ordner)
     QDir().mkpath(ordner);
     const QDir ziel(ordner);
     QStringList geschrieben;
-    const auto bild = [&](QWidget *w, const QString &name) {
+    const auto bild = [&](QWidget *w, const QString &name, const QRect &teil = QRect()) {
         const QString datei = ziel.filePath(name);
-        if (speichern(w, datei))
+        if (speichern(w, datei, teil))
             geschrieben << datei;
     };
 
@@ -155,14 +160,18 @@ QStringList Handbuchbilder::erzeugen(const QString &ordner)
         start.place(z.Skalierung, m.pxPerTwip());
         start.Picture2->show();
         start.Picture3->hide();
-        start.WarnText2->setPlainText(
+        start.setHinweis(
             QStringLiteral("Am Gerät Taste MENU - Drucken+PC - Senden zum PC drücken!"));
-        start.WarnText2->show();
-        start.DatenScroll1->setMaximum(300);
-        start.DatenScroll1->setValue(96);
-        start.DatenScroll1->show();
+        start.setHinweisSichtbar(true);
+        start.setFortschrittMaximum(300);
+        start.setFortschritt(96);
+        start.setFortschrittSichtbar(true);
         start.show();
-        bild(&start, QStringLiteral("uebertragung.png"));
+        // Below the picture, the prompt and the progress bar the window is empty.
+        const int unten =
+            std::max(start.DatenScroll1->geometry().bottom(), start.Picture2->geometry().bottom()) +
+            16;
+        bild(&start, QStringLiteral("uebertragung.png"), QRect(0, 0, start.width(), unten));
         start.hide();
 
         Online1 &online = q.online1();
@@ -195,6 +204,7 @@ QStringList Handbuchbilder::erzeugen(const QString &ordner)
         bild(&info, QStringLiteral("info.png"));
         info.StartSysInfo();
         if (frmSysInfo *s = info.sysInfo()) {
+            s->resize(std::max(s->width(), 900), s->height()); // the access lines whole
             bild(s, QStringLiteral("systeminfo.png"));
             s->hide();
         }
