@@ -7,7 +7,10 @@
 #include "Datentransfer.h"
 #include "Diagramme.h"
 #include "Drucken.h"
+#include "Hilfefenster.h"
 #include "Kalibriertransfer.h"
+#include "Kontexthilfe.h"
+#include "LinuxSystemquelle.h"
 #include "MDIMain.h"
 #include "Messreihe.h"
 #include "MesswertlisteWidget.h"
@@ -21,10 +24,13 @@
 #include "UCHTEST.h"
 #include "WordForm1.h"
 #include "frmBar.h"
+#include "frmInfo1.h"
 #include "frmLine.h"
 #include "frmZentraCal1.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTextEdit>
 
 namespace {
 template <typename T> T *owned(std::unique_ptr<T> &holder)
@@ -48,6 +54,7 @@ Quira::Quira(DialogService *dialogService, Clipboard *clipboardService, Desktop 
     wireReports();
     wireCalibration();
     wireOnline();
+    wireHelp();
     wireTransfer();
     wireNorm();
 }
@@ -232,6 +239,45 @@ PdfBericht::Abschnitt Quira::normAbschnitt(const Programmzustand &zustand,
 {
     return {QStringLiteral("Bewertung nach Norm"),
             Normbewertung::zeilen(Normbewertung::bewerten(zustand, eingaben)), true};
+}
+
+// Help: "&Bedienungsanleitung" and F1 open the manual, "&Info" the about box with the system
+// information. Opening "&Hilfe" alone opens nothing: there is no help file to set.
+void Quira::wireHelp()
+{
+    MDIMain &m = *m_main;
+    m_hilfe = new Hilfefenster(desktop, dialogs, m_main.get());
+    m_hilfe->hide();
+    m.setHandler(QStringLiteral("mnuHelp1"), [this] { m_hilfe->zeigeStartseite(); });
+
+    m_systemquelle = std::make_unique<LinuxSystemquelle>([this] { return int(state.ComPortNr); });
+    m_info1 = new frmInfo1(desktop, dialogs, clipboard, *m_systemquelle, m_main.get());
+    m_info1->hide();
+    m.setHandler(QStringLiteral("mnuInfo"), [this] {
+        m_info1->Form_Load();
+        m_info1->show();
+        m_info1->raise();
+        m_info1->activateWindow();
+    });
+
+    // Windows that carry no topic of their own open the section of their menu entry.
+    m_texteingabe->setProperty("helpTopic", 15);
+    m.frmLine->setProperty("helpTopic", 20);
+    m.frmBar->setProperty("helpTopic", 3);
+    m_wordForm->setProperty("helpTopic", 27);
+
+    m_kontexthilfe = new Kontexthilfe(
+        [this](int thema) {
+            if (thema > 0)
+                m_hilfe->zeigeThema(thema);
+            else
+                m_hilfe->zeigeStartseite();
+        },
+        m_main.get());
+    // During a transfer F1 anywhere opens the section of the prompt.
+    m_kontexthilfe->addKontext(m.start1()->WarnText2);
+    m_kontexthilfe->ausnehmen(m_hilfe);
+    qApp->installEventFilter(m_kontexthilfe);
 }
 
 MSComm &Quira::MSComm1()

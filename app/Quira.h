@@ -14,17 +14,21 @@ class ComPortAuswahl;
 class Datentransfer;
 class Diagramme;
 class Drucken;
+class Hilfefenster;
 class Kalibriertransfer;
+class Kontexthilfe;
 class MDIMain;
 class MSComm;
 class Messreihe;
 class Normfenster;
 class Online1;
 class OnlineMessung;
+class Systemquelle;
 class STMessung;
 class Texteingabe1Dialog;
 class UCHTEST;
 class WordForm1;
+class frmInfo1;
 class frmZentraCal1;
 
 // Composition root: creates the program-wide state, the platform services, the main window
@@ -79,6 +83,11 @@ public:
     static PdfBericht::Abschnitt normAbschnitt(const Programmzustand &zustand,
                                                const Normbewertung::Eingaben &eingaben);
 
+    // Help: the manual's window, F1 everywhere, the about box with the system information.
+    Hilfefenster &hilfe() { return *m_hilfe; }
+    Kontexthilfe &kontexthilfe() { return *m_kontexthilfe; }
+    frmInfo1 &info1() { return *m_info1; }
+
 private:
     void wireDiagramme();
     void wireSeries();
@@ -86,6 +95,7 @@ private:
     void wireReports();
     void wireCalibration();
     void wireOnline();
+    void wireHelp();
     void wireTransfer();
     void wireNorm();
 
@@ -102,6 +112,10 @@ private:
     frmZentraCal1 *m_zentraCal1 = nullptr; // a window of the main window, which owns it
     Online1 *m_online1 = nullptr;          // likewise
     std::unique_ptr<OnlineMessung> m_online;
+    std::unique_ptr<Systemquelle> m_systemquelle;
+    Hilfefenster *m_hilfe = nullptr;       // windows of the main window, which owns them
+    frmInfo1 *m_info1 = nullptr;
+    Kontexthilfe *m_kontexthilfe = nullptr; // owned by the main window too
     std::unique_ptr<Datentransfer> m_transfer;
     std::unique_ptr<STMessung> m_st;
     Normfenster *m_normfenster = nullptr; // a window of the main window, which owns it

@@ -95,6 +95,8 @@ void frmZentraCal1::zeigen(Variante variante)
     OKButton2->setVisible(!speichern);
     OKButton1->setDefault(speichern);
     OKButton2->setDefault(!speichern);
+    // F1 opens the manual at the command that shows the dialog.
+    setProperty("helpTopic", speichern ? 18 : 17);
     show();
     raise();
     activateWindow();

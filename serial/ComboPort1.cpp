@@ -22,6 +22,7 @@ ComboPort1::ComboPort1(ComPortAuswahl &auswahl, Programmzustand &zustand, MSComm
 {
     setObjectName(QStringLiteral("ComboPort1"));
     setWindowTitle(QStringLiteral("USB+Serieller Schnittstellenanschluss"));
+    setProperty("helpTopic", 25); // the section of "Schnittstelle wählen"
     m_probe = [this](int n) { return m_auswahl.probe(n); };
 
     auto *ports = new QGroupBox(QStringLiteral("Schnittstellen:"), this);

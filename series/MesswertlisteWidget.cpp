@@ -21,6 +21,7 @@ MesswertlisteWidget::MesswertlisteWidget(Messreihe &reihe, QWidget *parent)
     layout->addWidget(m_liste);
 
     m_liste->setObjectName(QStringLiteral("stat1Mess"));
+    m_liste->setProperty("helpTopic", 22);
     m_liste->setModel(m_model);
     m_liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_liste->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -31,6 +32,7 @@ MesswertlisteWidget::MesswertlisteWidget(Messreihe &reihe, QWidget *parent)
     m_liste->viewport()->installEventFilter(this);
 
     m_menu->setObjectName(QStringLiteral("mnuData"));
+    m_menu->menuAction()->setProperty("helpTopic", 22); // F1 in the context menu
     const auto action = [this](const QString &name, const QString &text, QKeySequence key) {
         auto *a = new QAction(text, this);
         a->setObjectName(name);

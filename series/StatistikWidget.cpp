@@ -16,6 +16,7 @@ StatistikWidget::StatistikWidget(Messreihe &reihe, QWidget *parent)
     layout->addWidget(m_text);
 
     m_text->setObjectName(QStringLiteral("zeige_stat"));
+    m_text->setProperty("helpTopic", 26);
     m_text->setReadOnly(true);
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);

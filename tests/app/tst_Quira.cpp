@@ -6,6 +6,8 @@
 #include "DocumentText.h"
 #include "Drucken.h"
 #include "EscState.h"
+#include "Handbuch.h"
+#include "Hilfefenster.h"
 #include "InstrumentSimulator.h"
 #include "LineGraph.h"
 #include "LineGraphSeries.h"
@@ -771,8 +773,8 @@ void tst_Quira::transferMenuEntries_data()
 }
 
 // Each entry of "Daten-&Transfer von.." starts its import in the transfer window: the link's
-// settings, the prompt with its help topic, the unit flag and the instrument selector; Esc
-// ends it at once.
+// settings, the prompt with its help topic (F1 on it opens that section of the manual), the unit
+// flag and the instrument selector; Esc ends it at once.
 void tst_Quira::transferMenuEntries()
 {
     QFETCH(QString, entry);
@@ -789,6 +791,7 @@ void tst_Quira::transferMenuEntries()
     QString gesehen, text;
     int thema = 0, geraet = -1;
     bool einheitMM = !mm;
+    QUrl hilfe;
     Ablauf ablauf([] { EscState::instance().press(); });
     ablauf.dann(
         QStringLiteral("transfer window"),
@@ -799,6 +802,9 @@ void tst_Quira::transferMenuEntries()
             thema = start.hilfethema();
             einheitMM = m_quira->state.EinheitMM;
             geraet = m_quira->state.GeraeteAuswahl;
+            // F1 on the prompt opens the section of the prompt shown now.
+            QTest::keyClick(start.WarnText2, Qt::Key_F1);
+            hilfe = m_quira->hilfe().isVisible() ? m_quira->hilfe().quelle() : QUrl();
             EscState::instance().press();
         });
     ablauf.start();
@@ -809,6 +815,8 @@ void tst_Quira::transferMenuEntries()
     QCOMPARE(gesehen, settings);
     QCOMPARE(text, prompt);
     QCOMPARE(thema, topic);
+    QCOMPARE(hilfe, Handbuch::thema(topic));
+    QVERIFY(!hilfe.isEmpty());
     QCOMPARE(einheitMM, mm);
     QCOMPARE(geraet, auswahl);
     QVERIFY(!start.isVisible());

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+
+class Desktop;
+class DialogService;
+class QLabel;
+class QLineEdit;
+class QTextBrowser;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The help window: the manual in a browser with back and forward, the table of contents
+// beside it and a search within the page. Links to outside addresses open in the user's
+// web browser. A window of its own that stays open beside the program.
+class Hilfefenster : public QWidget {
+    Q_OBJECT
+public:
+    Hilfefenster(Desktop &desktop, DialogService &dialogs, QWidget *parent = nullptr);
+
+    // "&Bedienungsanleitung": the start page.
+    void zeigeStartseite();
+    // Context help: the section of a help topic; the start page when the manual has none.
+    void zeigeThema(int thema);
+    // Opens an address of the manual.
+    void oeffne(const QUrl &url);
+
+    // Searches the page for text from the cursor on, wrapping at the end (at the start
+    // backwards); false when the page does not hold it.
+    bool suchen(const QString &text, bool rueckwaerts = false);
+
+    QUrl quelle() const;
+    QTextBrowser *Anzeige = nullptr;
+    QTreeWidget *Inhalt = nullptr;
+    QToolButton *cmdZurueck = nullptr;
+    QToolButton *cmdVor = nullptr;
+    QToolButton *cmdStart = nullptr;
+    QLineEdit *txtSuche = nullptr;
+    QToolButton *cmdWeiter = nullptr;
+    QLabel *lblSuche = nullptr;
+
+private:
+    void linkGeklickt(const QUrl &url);
+    void inhaltFolgen(const QUrl &url);
+    void vorzeigen();
+    void suchfeldMarkieren(bool gefunden);
+
+    Desktop &m_desktop;
+    DialogService &m_dialogs;
+};
