@@ -12,7 +12,6 @@
 #include "frmBar.h"
 #include "frmLine.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <benchmark/benchmark.h>
@@ -62,14 +61,3 @@ BENCHMARK(BM_Diagramme10000)
     ->ReportAggregatesOnly(true);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -16,7 +16,6 @@
 #include "Online1.h"
 #include "OnlineInstrument.h"
 #include "OnlineMessung.h"
-#include "ProgramFolder.h"
 #include "Programmzustand.h"
 #include "Quira.h"
 #include "Shell.h"
@@ -179,15 +178,3 @@ void BM_IdleRun(benchmark::State &state)
 BENCHMARK(BM_IdleRun)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    ProgramFolder::init(home.path());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,14 +5,11 @@
 #include "MemoryClipboard.h"
 #include "Messreihe.h"
 #include "MesswertlisteWidget.h"
-#include "ProgramFolder.h"
 #include "Programmzustand.h"
 #include "StatistikWidget.h"
 #include "Win1252.h"
 
-#include <QApplication>
 #include <QListView>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -109,15 +106,3 @@ void BM_ParseOneByOne(benchmark::State &state)
 BENCHMARK(BM_ParseOneByOne)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    ProgramFolder::init(home.path());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

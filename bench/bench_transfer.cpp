@@ -15,12 +15,10 @@
 #include "InstrumentSimulator.h"
 #include "MDIMain.h"
 #include "MSComm.h"
-#include "ProgramFolder.h"
 #include "Programmzustand.h"
 #include "Quira.h"
 #include "SpeicherInstrument.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -157,15 +155,3 @@ void BM_Import10000(benchmark::State &state)
 }
 BENCHMARK(BM_Import10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    ProgramFolder::init(home.path());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
