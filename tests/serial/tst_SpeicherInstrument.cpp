@@ -252,7 +252,7 @@ void tst_SpeicherInstrument::flxMitFalschenStoppbitsUnlesbar()
     Strecke s;
     QVERIFY(aufbauen(s, Art::FLX, QStringLiteral("1200,n,7,1")));
     s.sim.trigger();
-    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(s.link.InBufferCount() >= 20, 20000);
     const QByteArray gelesen = s.link.InputBytes();
     QVERIFY(!gelesen.isEmpty());
     QVERIFY(!s.instrument->speicherauszug().startsWith(gelesen));
