@@ -180,7 +180,7 @@ int berichtAusfuehren(int argc, char *argv[])
     const QStringList pdfs = parser.values(QStringLiteral("pdf"));
     const QStringList csvs = parser.values(QStringLiteral("csv"));
     if (!pdfs.isEmpty() || !csvs.isEmpty()) {
-        // The files are the output; standard output stays empty.
+        // The files are the output; standard output holds only a verdict asked for.
         Berichtsexport::Zusatzquelle zusatz;
         QStringList bewertung;
         if (norm)
@@ -191,7 +191,6 @@ int berichtAusfuehren(int argc, char *argv[])
             };
         const Kommandozeilenexport::Ergebnis x =
             Kommandozeilenexport::erstellen(datei, pdfs, csvs, zusatz);
-        // Asked for, the verdict is shown too; the report itself is in the files.
         if (norm && pdfs.isEmpty() && x.exitCode == 0)
             bewertung =
                 Quira::normAbschnitt(Kommandozeilenbericht::erstellen(datei).zustand, *norm).zeilen;
