@@ -1,19 +1,8 @@
-#include "Ablauf.h"
 #include "Datentransfer.h"
-#include "EscState.h"
-#include "FensterStandIn.h"
-#include "InstrumentSimulator.h"
-#include "MSComm.h"
-#include "MemoryClipboard.h"
-#include "Messreihe.h"
-#include "Programmzustand.h"
-#include "RecordingShell.h"
-#include "ScriptedDialogService.h"
 #include "SpeicherInstrument.h"
-#include "TestHome.h"
+#include "TransferStrecke.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -27,43 +16,15 @@ enum class Taste { Keine, Sofort, NachAnfrage };
 // The transcript's times are taken on the simulator's thread: a few ms of margin.
 constexpr double kSpielraumMs = 5;
 
-struct Umgebung {
-    TestHome home;
-    QTemporaryDir dir;
-    Programmzustand z;
-    RecordingShell shell;
-    ScriptedDialogService dialoge;
-    MemoryClipboard clipboard;
-    Messreihe reihe{z, shell, dialoge, clipboard, nullptr};
-    FensterStandIn fenster;
-    MSComm link;
-    InstrumentSimulator sim;
+struct Umgebung : TransferStrecke {
     Datentransfer transfer{z, reihe, shell, dialoge, link, fenster};
-    Ablauf ablauf{[] { EscState::instance().press(); }};
 
-    Umgebung()
-    {
-        EscState::instance().reset();
-        PortMap map;
-        map.setDevice(3, dir.filePath(QStringLiteral("com3")));
-        link.setPortMap(map);
-        link.setCommPort(3);
-    }
-    ~Umgebung() { EscState::instance().reset(); }
-
-    bool simulator(std::unique_ptr<SpeicherInstrument> instrument)
-    {
-        if (!sim.open(dir.filePath(QStringLiteral("com3"))))
-            return false;
-        sim.setInstrument(std::move(instrument));
-        return true;
-    }
     bool simulator(Art art, const QStringList &zeilen = {})
     {
         SimOptions o;
         o.delayMs = 20;
         o.lines = zeilen;
-        return simulator(std::make_unique<SpeicherInstrument>(art, o));
+        return anschliessen(std::make_unique<SpeicherInstrument>(art, o));
     }
     std::function<bool()> bereit()
     {
@@ -200,7 +161,7 @@ void tst_Datentransfer::importe()
     if (art == Art::ZentraMaster)
         instrument->setStartsignal({"$s", "$\r"});
     const QByteArray auszug = instrument->speicherauszug();
-    QVERIFY(u.simulator(std::move(instrument)));
+    QVERIFY(u.anschliessen(std::move(instrument)));
     u.z.EinheitMM = !mm;
     u.link.setRTSEnable(true);
     u.link.setDTREnable(false);
@@ -371,7 +332,7 @@ void tst_Datentransfer::kabelEscVorDerAntwort()
     Umgebung u;
     auto instrument = std::make_unique<SpeicherInstrument>(Art::NiloKabel, SimOptions{});
     instrument->setWeckruf(1000);
-    QVERIFY(u.simulator(std::move(instrument)));
+    QVERIFY(u.anschliessen(std::move(instrument)));
     u.ablauf.dann(
         QStringLiteral("two calls"),
         [&] { return u.sim.received().count(Datentransfer::kWeckruf) == 2; },
@@ -393,7 +354,7 @@ void tst_Datentransfer::kabelAdapterGezogen()
     Umgebung u;
     auto instrument = std::make_unique<SpeicherInstrument>(Art::NiloKabel, SimOptions{});
     instrument->setWeckruf(1000);
-    QVERIFY(u.simulator(std::move(instrument)));
+    QVERIFY(u.anschliessen(std::move(instrument)));
     u.ablauf.dann(
         QStringLiteral("a call"),
         [&] { return u.sim.received().contains(Datentransfer::kWeckruf); },

@@ -1,56 +1,30 @@
-#include "Ablauf.h"
-#include "EscState.h"
-#include "FensterStandIn.h"
 #include "Importrahmen.h"
-#include "InstrumentSimulator.h"
-#include "MSComm.h"
-#include "MemoryClipboard.h"
-#include "Messreihe.h"
-#include "Programmzustand.h"
-#include "RecordingShell.h"
-#include "ScriptedDialogService.h"
-#include "TestHome.h"
+#include "TransferStrecke.h"
 #include "Win1252.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 using Ende = Importrahmen::Ende;
 
-struct Umgebung {
-    TestHome home;
-    QTemporaryDir dir;
-    Programmzustand z;
-    RecordingShell shell;
-    ScriptedDialogService dialoge;
-    MemoryClipboard clipboard;
-    Messreihe reihe{z, shell, dialoge, clipboard, nullptr};
-    FensterStandIn fenster;
-    MSComm link;
-    InstrumentSimulator sim;
+struct Umgebung : TransferStrecke {
     Importrahmen rahmen{z, reihe, shell, dialoge, link, fenster};
-    // A step that waits too long ends the import as the user would.
-    Ablauf ablauf{[] { EscState::instance().press(); }};
 
     Umgebung()
     {
-        EscState::instance().reset();
-        PortMap map;
-        map.setDevice(3, dir.filePath(QStringLiteral("com3")));
+        // COM4 names a device that is not there.
+        PortMap map = link.portMap();
         map.setDevice(4, dir.filePath(QStringLiteral("fehlt")));
         link.setPortMap(map);
         link.setCommPort(3);
     }
-    ~Umgebung() { EscState::instance().reset(); }
 
     // An instrument that sends only what the test queues, as fast as the line takes it.
     bool simulator()
     {
-        if (!sim.open(dir.filePath(QStringLiteral("com3"))))
+        if (!anschliessen(std::make_unique<SimInstrument>()))
             return false;
-        sim.setInstrument(std::make_unique<SimInstrument>());
         sim.setPacing(0);
         return true;
     }
