@@ -122,6 +122,10 @@ Start1::Start1(QWidget *parent) : QWidget(parent, Qt::Window)
     WarnText2->setLineWrapMode(QTextEdit::WidgetWidth);
     WarnText2->hide();
 
+    m_anzeigeTakt.setSingleShot(true);
+    m_anzeigeTakt.setInterval(kAnzeigeTaktMs);
+    connect(&m_anzeigeTakt, &QTimer::timeout, this, &Start1::anzeigeAuffrischen);
+
     DatenScroll1 = new QProgressBar(this);
     DatenScroll1->setObjectName(QStringLiteral("DatenScroll1"));
     DatenScroll1->setGeometry(twips(3240, 1680, 3372, 252));
@@ -338,8 +342,28 @@ void Start1::datenEmpfangen(const QByteArray &stueck)
     if (!stueck.isEmpty() && !m_empfangGemeldet) {
         setHinweis(kEmpfang);
     }
-    // Pieces come many times a second: the label is laid out anew only when the count
-    // gains a digit (or first shows).
+    m_zaehlerOffen = true;
+    if (!m_anzeigeTakt.isActive())
+        anzeigeAuffrischen();
+}
+
+void Start1::anzeigeAuffrischen()
+{
+    if (m_zaehlerOffen)
+        zaehlerZeigen();
+    if (m_fortschrittOffen >= 0)
+        DatenScroll1->setValue(m_fortschrittOffen);
+    const bool geaendert = m_zaehlerOffen || m_fortschrittOffen >= 0;
+    m_zaehlerOffen = false;
+    m_fortschrittOffen = -1;
+    // Only a change starts the next period: the one after a quiet spell shows at once.
+    if (geaendert)
+        m_anzeigeTakt.start();
+}
+
+void Start1::zaehlerZeigen()
+{
+    // The label is laid out anew only when the count gains a digit (or first shows).
     const QString text = QStringLiteral("Empfangene Messwerte: %1").arg(m_werte);
     const bool anpassen = lblEmpfangen->isHidden() || text.size() != lblEmpfangen->text().size();
     lblEmpfangen->setText(text);
@@ -382,7 +406,9 @@ void Start1::setFortschrittMaximum(int maximum)
 
 void Start1::setFortschritt(int wert)
 {
-    DatenScroll1->setValue(wert);
+    m_fortschrittOffen = qMax(wert, 0);
+    if (!m_anzeigeTakt.isActive())
+        anzeigeAuffrischen();
 }
 
 void Start1::setFortschrittSichtbar(bool sichtbar)
@@ -400,6 +426,11 @@ void Start1::zeigen()
     // A new transfer: nothing received yet.
     m_werte = 0;
     m_zifferInZeile = false;
+    m_anzeigeTakt.stop();
+    m_zaehlerOffen = false;
+    if (m_fortschrittOffen >= 0)
+        DatenScroll1->setValue(m_fortschrittOffen);
+    m_fortschrittOffen = -1;
     lblEmpfangen->hide();
     cmdAbbrechen->show();
     zaehlerAnpassen();
@@ -409,6 +440,9 @@ void Start1::zeigen()
 
 void Start1::verbergen()
 {
+    m_anzeigeTakt.stop();
+    m_zaehlerOffen = false;
+    m_fortschrittOffen = -1;
     cmdAbbrechen->hide();
     lblEmpfangen->hide();
     hide();

@@ -3,6 +3,7 @@
 #include "MSComm.h"
 #include "TransferFenster.h"
 
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -74,6 +75,10 @@ private:
     void zaehlerAnpassen();
     // The start picture for Picture3's size, its text within the visible width.
     void startbildSetzen(int sichtbareBreite);
+    // Count and progress bar: the first change shows at once, later ones at most every
+    // kAnzeigeTaktMs, the last one always.
+    void anzeigeAuffrischen();
+    void zaehlerZeigen();
     // Gives up the hidden window's painted picture.
     void freigeben();
     std::function<void()> m_onClose;
@@ -82,4 +87,12 @@ private:
     bool m_zifferInZeile = false;
     // The prompt says that data comes.
     bool m_empfangGemeldet = false;
+    QTimer m_anzeigeTakt;
+    bool m_zaehlerOffen = false;
+    int m_fortschrittOffen = -1;
+
+public:
+    // Pieces come a few dozen times a second: painting count and bar at each cost more than
+    // the whole reception.
+    static constexpr int kAnzeigeTaktMs = 250;
 };

@@ -461,6 +461,7 @@ void Messreihe::berichtSetzen(const QString &text)
 QString Messreihe::zeilenAuswerten(const QStringList &lines)
 {
     QString eintraege;
+    eintraegePlatz(eintraege, lines.size());
     beginneStapel();
     for (const QString &line : lines)
         eineZeileAuswerten(line, eintraege);
@@ -473,9 +474,10 @@ QString Messreihe::zeilenAuswerten(const QByteArray &text)
     // Line by line straight from the bytes: a file of millions of short lines never stands
     // in memory as a list of strings. A line ends at CR or CR LF; a lone LF stays in it.
     QString eintraege;
-    beginneStapel();
     const char *p = text.constData();
     const qsizetype n = text.size();
+    eintraegePlatz(eintraege, text.count('\r') + 1);
+    beginneStapel();
     qsizetype start = 0;
     const auto zeile = [&](qsizetype ende) {
         eineZeileAuswerten(Win1252::decode(QByteArray::fromRawData(p + start, ende - start)),
@@ -493,6 +495,14 @@ QString Messreihe::zeilenAuswerten(const QByteArray &text)
         zeile(n);
     beendeStapel();
     return eintraege;
+}
+
+void Messreihe::eintraegePlatz(QString &eintraege, qsizetype zeilen)
+{
+    // Room for the usual entry ("123: 45,6 µm FE" and a mark) at once: grown piece by
+    // piece, the text of 10000 entries is copied over and over into fresh pages.
+    constexpr qsizetype kZeichenJeEintrag = 28;
+    eintraege.reserve(qMin<qsizetype>(zeilen, kMaxWerte) * kZeichenJeEintrag);
 }
 
 void Messreihe::beginneStapel()

@@ -85,11 +85,11 @@ public:
     // Between two looks at a silent link the loops wait this long on it.
     static constexpr int kWarteMs = 10;
     // After a read the receive loop lets the next piece gather this long (at 38400 baud
-    // adapters hand bytes on every few milliseconds), unless "End" comes: so the window is
-    // updated a few dozen times a second, not at every handful of bytes.
-    static constexpr int kSammelMs = 40;
+    // adapters hand bytes on every few milliseconds), unless "End" comes: every wake-up of
+    // the loop costs more than the bytes it reads.
+    static constexpr int kSammelMs = 80;
     // Meanwhile it looks for "End" this often.
-    static constexpr int kSammelBlickMs = 10;
+    static constexpr int kSammelBlickMs = 20;
     // Threshold of the receive event during an import.
     static constexpr int kSchwelle = 25;
     // An import takes at most this many characters, as much as a measurement file may hold.

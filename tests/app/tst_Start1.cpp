@@ -225,10 +225,16 @@ void tst_Start1::showsArrivingData()
     start.datenEmpfangen(QByteArray("  110.0 \xb5m\r\n  12"));
     QCOMPARE(start.empfangeneWerte(), 1);
     QCOMPARE(start.hinweis(), QStringLiteral("Daten werden empfangen..."));
-    start.datenEmpfangen(QByteArray("0.5 \xb5m\r\nEnd\r\n"));
-    QCOMPARE(start.empfangeneWerte(), 2);
+    // The first count shows at once, later ones at most every few hundred milliseconds,
+    // the last one always.
     QVERIFY(start.lblEmpfangen->isVisible());
-    QCOMPARE(start.lblEmpfangen->text(), QStringLiteral("Empfangene Messwerte: 2"));
+    QCOMPARE(start.lblEmpfangen->text(), QStringLiteral("Empfangene Messwerte: 1"));
+    start.datenEmpfangen(QByteArray("0.5 \xb5m\r\nEnd\r\n"));
+    start.setFortschritt(2);
+    QCOMPARE(start.empfangeneWerte(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(start.lblEmpfangen->text(),
+                              QStringLiteral("Empfangene Messwerte: 2"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(start.DatenScroll1->value(), 2, 10000);
     QCoreApplication::processEvents();
     AbgeschnitteneTexte::savePng(&start, QStringLiteral("Start1-Empfang"));
     for (QWidget *w :
