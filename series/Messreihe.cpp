@@ -479,9 +479,14 @@ QString Messreihe::zeilenAuswerten(const QByteArray &text)
     eintraegePlatz(eintraege, text.count('\r') + 1);
     beginneStapel();
     qsizetype start = 0;
+    // Each line is decoded into the same buffer.
+    QString puffer;
     const auto zeile = [&](qsizetype ende) {
-        eineZeileAuswerten(Win1252::decode(QByteArray::fromRawData(p + start, ende - start)),
-                           eintraege);
+        puffer.resize(ende - start);
+        QChar *ziel = puffer.data();
+        for (qsizetype i = start; i < ende; ++i)
+            *ziel++ = Win1252::decodeByte(static_cast<unsigned char>(p[i]));
+        eineZeileAuswerten(puffer, eintraege);
     };
     for (qsizetype i = 0; i < n; ++i) {
         if (p[i] == '\r') {

@@ -222,7 +222,12 @@ void Importrahmen::Empfange_Daten(int nachlaufMs)
         aufnehmen(stueck);
         if (m_endeEmpfangen || m_voll)
             break;
-        sammeln(kSammelMs);
+        // "End" waiting is taken at once, without a yield first.
+        if (sammeln(kSammelMs) && m_link.CommEvent() == MSComm::Event::Receive) {
+            aufnehmen(m_link.InputBytes());
+            if (m_endeEmpfangen || m_voll)
+                break;
+        }
     }
     // What has arrived is taken, however the loop ended: after Esc, after the adapter went,
     // and also when the last event was no receive event (a modem line changed, a line
@@ -233,7 +238,7 @@ void Importrahmen::Empfange_Daten(int nachlaufMs)
         Warte(nachlaufMs);
 }
 
-void Importrahmen::sammeln(int ms)
+bool Importrahmen::sammeln(int ms)
 {
     // "End" may begin in what was taken last.
     const QByteArray davor = Win1252::encode(m_z.Datenpuffer.right(2));
@@ -244,15 +249,16 @@ void Importrahmen::sammeln(int ms)
         QThread::msleep(static_cast<unsigned long>(
             qBound(qint64(1), frist.remainingTime(), qint64(kSammelBlickMs))));
         if (!m_link.PortOpen())
-            return;
+            return false;
         // The end is not kept waiting.
         const QByteArrayView wartend = m_link.Wartend();
         if (wartend.contains(kEndeBytes) ||
             QByteArray(davor)
                 .append(wartend.first(qMin<qsizetype>(wartend.size(), 2)))
                 .contains(kEndeBytes))
-            return;
+            return true;
     }
+    return false;
 }
 
 // ---- the end ----

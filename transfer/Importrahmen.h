@@ -102,9 +102,9 @@ private:
     bool einstellen(const QString &einstellungen);
     void nichtGestartet(const QString &grund);
     void aufnehmen(const QByteArray &stueck);
-    // Waits ms while characters gather on the link; returns early when "End" is among them,
-    // or the port closed.
-    void sammeln(int ms);
+    // Waits ms while characters gather on the link; returns early when "End" is among them
+    // (true), or the port closed.
+    bool sammeln(int ms);
 
     Programmzustand &m_z;
     Messreihe &m_reihe;
