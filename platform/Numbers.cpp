@@ -36,12 +36,21 @@ qsizetype scan(QStringView text, qsizetype pos, double &value)
     }
     const qsizetype start = i;
     bool digits = false, separator = false;
+    // The digits as a whole number and the places after the separator: up to 15 digits that
+    // number and its power of ten are exact doubles, and one division of them rounds as
+    // reading the text does.
+    qint64 ganz = 0;
+    int ziffern = 0, nachkomma = 0;
     for (; i < text.size(); ++i) {
         const QChar c = text[i];
         char ch;
         if (isDigit(c)) {
             digits = true;
             ch = static_cast<char>(c.unicode());
+            if (++ziffern <= 15)
+                ganz = ganz * 10 + (ch - '0');
+            if (separator)
+                ++nachkomma;
         } else if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && !separator) {
             separator = true;
             ch = '.';
@@ -55,6 +64,15 @@ qsizetype scan(QStringView text, qsizetype pos, double &value)
     if (!digits) {
         value = 0;
         return 0;
+    }
+
+    if (ziffern <= 15) {
+        static constexpr double kZehner[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        value = double(ganz) / kZehner[nachkomma];
+        if (negative)
+            value = -value;
+        return i - pos;
     }
 
     const char *buf = stack;

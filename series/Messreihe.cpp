@@ -505,9 +505,12 @@ QString Messreihe::zeilenAuswerten(const QByteArray &text)
 void Messreihe::eintraegePlatz(QString &eintraege, qsizetype zeilen)
 {
     // Room for the usual entry ("123: 45,6 µm FE" and a mark) at once: grown piece by
-    // piece, the text of 10000 entries is copied over and over into fresh pages.
+    // piece, the text and the list of 10000 entries are copied over and over into fresh
+    // pages.
     constexpr qsizetype kZeichenJeEintrag = 28;
-    eintraege.reserve(qMin<qsizetype>(zeilen, kMaxWerte) * kZeichenJeEintrag);
+    const qsizetype eintraegeHoechstens = qMin<qsizetype>(zeilen, kMaxWerte);
+    eintraege.reserve(eintraegeHoechstens * kZeichenJeEintrag);
+    m_z.stat1Mess.reserve(eintraegeHoechstens);
 }
 
 void Messreihe::beginneStapel()
@@ -637,9 +640,15 @@ void Messreihe::Statistik_Text()
         // Within an evaluation only the last value's text is ever seen: remember what it
         // depends on and write it once at the end.
         m_stapelOffen = true;
-        m_stapelEinheit = z.Einheit;
-        m_stapelTolmin = z.txtTolmin;
-        m_stapelTolmax = z.txtTolmax;
+        // Mostly the very texts of the last value: no copy (and no count of references
+        // raised and lowered) then.
+        const auto merken = [](QString &ziel, const QString &text) {
+            if (ziel.constData() != text.constData() || ziel.size() != text.size())
+                ziel = text;
+        };
+        merken(m_stapelEinheit, z.Einheit);
+        merken(m_stapelTolmin, z.txtTolmin);
+        merken(m_stapelTolmax, z.txtTolmax);
         return;
     }
     schreibeStatistikText(z.Einheit, z.txtTolmin, z.txtTolmax);

@@ -113,7 +113,7 @@ Q_SIGNALS:
 
 private:
     void setListEntry(qsizetype index, const QString &entry);
-    static void eintraegePlatz(QString &eintraege, qsizetype zeilen);
+    void eintraegePlatz(QString &eintraege, qsizetype zeilen);
     void beginneStapel();
     void beendeStapel();
     void eineZeileAuswerten(const QString &line, QString &eintraege);

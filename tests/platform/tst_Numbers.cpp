@@ -38,6 +38,7 @@ void tst_Numbers::read_data()
     QTest::newRow("no number") << "abc" << 0.0 << 0;
     QTest::newRow("empty") << "" << 0.0 << 0;
     QTest::newRow("sign only") << "-" << 0.0 << 0;
+    QTest::newRow("negative zero") << "-0,0" << -0.0 << 4;
     QTest::newRow("leading separator") << ",5" << 0.5 << 2;
     QTest::newRow("trailing separator") << "12." << 12.0 << 3;
     // Any length is read whole, not cut where a buffer ends.
@@ -47,6 +48,14 @@ void tst_Numbers::read_data()
     QTest::newRow("long fraction")
         << QStringLiteral("0,") + QString(70, QLatin1Char('0')) + QStringLiteral("125") << 1.25e-71
         << 75;
+    // Up to 15 digits the number is put together from its digits; it must be the very
+    // double the library reads, also where the decimal lies between two doubles.
+    QTest::newRow("0.1") << "0.1" << 0.1 << 3;
+    QTest::newRow("1.005") << "1.005" << 1.005 << 5;
+    QTest::newRow("15 digits") << "123456789.012345" << 123456789.012345 << 16;
+    QTest::newRow("15 decimals") << "0.999999999999999" << 0.999999999999999 << 17;
+    QTest::newRow("16 digits") << "1234567890.123457" << 1234567890.123457 << 17;
+    QTest::newRow("16 digits, leading zeros") << "0.000000000000001" << 1e-15 << 17;
     QTest::newRow("beyond any double") << QString(400, QLatin1Char('9')) << HUGE_VAL << 400;
     QTest::newRow("negative beyond any double")
         << QStringLiteral("-") + QString(400, QLatin1Char('9')) << -HUGE_VAL << 401;
@@ -66,6 +75,7 @@ void tst_Numbers::read()
     QVERIFY2(v == value, qPrintable(QString::number(v, 'g', 17)));
     QCOMPARE(after, qsizetype(end));
     QVERIFY(Numbers::read(text) == value);
+    QCOMPARE(std::signbit(v), std::signbit(value));
 }
 
 void tst_Numbers::isNumeric_data()
