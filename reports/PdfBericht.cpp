@@ -1,13 +1,13 @@
 #include "PdfBericht.h"
 
 #include "Achse.h"
+#include "Glyphensatz.h"
 #include "Graph.h"
 
 #include <QFileDevice>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -71,6 +71,7 @@ public:
     }
     void abschluss() { fusszeile(); }
     QFontMetricsF metrik(const QFont &font) const { return QFontMetricsF(font, &m_writer); }
+    const QPaintDevice *geraet() const { return &m_writer; }
 
     // Null while counting the pages.
     QPainter *p;
@@ -396,7 +397,9 @@ void PdfBericht::werteSetzen(Setzer &s)
                  substratX = s.mm(40), markeX = s.mm(52.5);
 
     const qsizetype n = m_inhalt.werte.size();
-    QHash<QString, double> wertBreiten;
+    // Thousands of short texts of a few characters: each is laid out once, not per value.
+    Glyphensatz kopfSatz(kopf, s.geraet());
+    Glyphensatz wertSatz(wertSchrift, s.geraet());
     if (s.y > 0)
         s.neueSeite();
     s.zeile(QStringLiteral("Messwerte (%1)").arg(n), ueberschrift);
@@ -418,15 +421,14 @@ void PdfBericht::werteSetzen(Setzer &s)
                 p.setFont(kopf);
                 p.setPen(kSchwarz);
                 const double grund = kopfY + km.ascent();
-                p.drawText(
-                    QPointF(x0 + nrRechts - km.horizontalAdvance(QStringLiteral("Nr")), grund),
-                    QStringLiteral("Nr"));
-                p.drawText(
-                    QPointF(x0 + wertRechts - km.horizontalAdvance(QStringLiteral("Wert")), grund),
-                    QStringLiteral("Wert"));
-                p.drawText(QPointF(x0 + einheitX, grund), QStringLiteral("Einheit"));
-                p.drawText(QPointF(x0 + substratX, grund), QStringLiteral("Subst."));
-                p.drawText(QPointF(x0 + markeX, grund), QStringLiteral("Tol."));
+                const auto rechts = [&](double x, const QString &t) {
+                    kopfSatz.zeichnen(p, QPointF(x - kopfSatz.breite(t), grund), t);
+                };
+                rechts(x0 + nrRechts, QStringLiteral("Nr"));
+                rechts(x0 + wertRechts, QStringLiteral("Wert"));
+                kopfSatz.zeichnen(p, QPointF(x0 + einheitX, grund), QStringLiteral("Einheit"));
+                kopfSatz.zeichnen(p, QPointF(x0 + substratX, grund), QStringLiteral("Subst."));
+                kopfSatz.zeichnen(p, QPointF(x0 + markeX, grund), QStringLiteral("Tol."));
                 p.setPen(QPen(kGrau, s.mm(0.15)));
                 p.drawLine(QPointF(x0, oben - s.mm(0.6)),
                            QPointF(x0 + spaltenbreite - s.mm(4), oben - s.mm(0.6)));
@@ -439,17 +441,15 @@ void PdfBericht::werteSetzen(Setzer &s)
                 QPainter &p = *s.p;
                 p.setPen(w.marke.isEmpty() ? kSchwarz : kRot);
                 const double grund = oben + r * zeilenhoehe + fm.ascent();
-                p.drawText(QPointF(x0 + nrRechts - fm.horizontalAdvance(w.nr), grund), w.nr);
-                // A series holds a few hundred different value texts: each is measured once.
-                auto breite = wertBreiten.constFind(w.wert);
-                if (breite == wertBreiten.cend())
-                    breite = wertBreiten.insert(w.wert, fm.horizontalAdvance(w.wert));
-                p.drawText(QPointF(x0 + wertRechts - *breite, grund), w.wert);
-                p.drawText(QPointF(x0 + einheitX, grund), w.einheit);
+                wertSatz.zeichnen(p, QPointF(x0 + nrRechts - wertSatz.breite(w.nr), grund), w.nr);
+                wertSatz.zeichnen(p, QPointF(x0 + wertRechts - wertSatz.breite(w.wert), grund),
+                                  w.wert);
+                if (!w.einheit.isEmpty())
+                    wertSatz.zeichnen(p, QPointF(x0 + einheitX, grund), w.einheit);
                 if (!w.substrat.isEmpty())
-                    p.drawText(QPointF(x0 + substratX, grund), w.substrat);
+                    wertSatz.zeichnen(p, QPointF(x0 + substratX, grund), w.substrat);
                 if (!w.marke.isEmpty())
-                    p.drawText(QPointF(x0 + markeX, grund), w.marke);
+                    wertSatz.zeichnen(p, QPointF(x0 + markeX, grund), w.marke);
             }
         }
         s.y = oben + zeilen * zeilenhoehe;
