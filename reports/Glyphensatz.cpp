@@ -1,8 +1,8 @@
 #include "Glyphensatz.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
-#include <QPointF>
 #include <QTextLayout>
 
 #include <cmath>
@@ -27,6 +27,12 @@ Glyphensatz::Glyphensatz(const QFont &font, const QPaintDevice *geraet)
 
 double Glyphensatz::breite(const QString &text)
 {
+    if (ziffern(text) && ziffernPruefen()) {
+        int x = 0;
+        for (QChar c : text)
+            x += m_ziffern->at(c.unicode() - u'0').second;
+        return x / 64.0;
+    }
     if (const Satz *s = satz(text))
         return s->breite / 64.0;
     return QFontMetricsF(m_font, m_geraet).horizontalAdvance(text);
@@ -34,14 +40,53 @@ double Glyphensatz::breite(const QString &text)
 
 void Glyphensatz::zeichnen(QPainter &p, const QPointF &grundlinie, const QString &text)
 {
+    if (text.isEmpty())
+        return;
+    const QPointF ursprung(raster(grundlinie.x()), raster(grundlinie.y()));
+    if (ziffern(text) && ziffernPruefen()) {
+        Lauf &l = offenerLauf(m_ziffernFont);
+        double x = ursprung.x();
+        for (QChar c : text) {
+            const auto &[glyph, vorschub] = m_ziffern->at(c.unicode() - u'0');
+            l.glyphen.append(glyph);
+            l.orte.append(QPointF(x, ursprung.y()));
+            x += vorschub / 64.0;
+        }
+        return;
+    }
     const Satz *s = satz(text);
     if (!s) {
+        ausgeben(p);
+        p.setFont(m_font);
         p.drawText(grundlinie, text);
         return;
     }
-    const QPointF ursprung(raster(grundlinie.x()), raster(grundlinie.y()));
-    for (const QGlyphRun &lauf : s->laeufe)
-        p.drawGlyphRun(ursprung, lauf);
+    for (const Lauf &teil : s->laeufe) {
+        Lauf &l = offenerLauf(teil.font);
+        l.glyphen.append(teil.glyphen);
+        for (const QPointF &o : teil.orte)
+            l.orte.append(ursprung + o);
+    }
+}
+
+void Glyphensatz::ausgeben(QPainter &p)
+{
+    for (Lauf &l : m_offen) {
+        QGlyphRun lauf;
+        lauf.setRawFont(l.font);
+        lauf.setGlyphIndexes(l.glyphen);
+        lauf.setPositions(l.orte);
+        p.drawGlyphRun(QPointF(0, 0), lauf);
+    }
+    m_offen.clear();
+}
+
+// Glyphs of another font than the last start a run of their own, so they keep their order.
+Glyphensatz::Lauf &Glyphensatz::offenerLauf(const QRawFont &font)
+{
+    if (m_offen.isEmpty() || m_offen.last().font != font)
+        m_offen.append(Lauf{font, {}, {}});
+    return m_offen.last();
 }
 
 bool Glyphensatz::ziffern(const QString &text)
@@ -56,26 +101,6 @@ bool Glyphensatz::ziffern(const QString &text)
 
 const Glyphensatz::Satz *Glyphensatz::satz(const QString &text)
 {
-    if (ziffern(text) && ziffernPruefen()) {
-        QList<quint32> glyphen;
-        QList<QPointF> orte;
-        glyphen.reserve(text.size());
-        orte.reserve(text.size());
-        int x = 0;
-        for (QChar c : text) {
-            const Satz &ziffer = m_ziffern->at(c.unicode() - u'0');
-            glyphen.append(ziffer.laeufe.first().glyphIndexes().first());
-            orte.append(QPointF(x / 64.0, 0));
-            x += ziffer.breite;
-        }
-        QGlyphRun lauf;
-        lauf.setRawFont(m_ziffern->first().laeufe.first().rawFont());
-        lauf.setGlyphIndexes(glyphen);
-        lauf.setPositions(orte);
-        m_zahl.laeufe = {lauf};
-        m_zahl.breite = x;
-        return &m_zahl;
-    }
     auto it = m_saetze.constFind(text);
     if (it != m_saetze.cend())
         return &*it;
@@ -91,8 +116,6 @@ const Glyphensatz::Satz *Glyphensatz::satz(const QString &text)
 
 std::optional<Glyphensatz::Satz> Glyphensatz::setzen(const QString &text) const
 {
-    if (text.isEmpty())
-        return Satz{};
     QTextLayout layout(text, m_font, m_geraet);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -107,12 +130,11 @@ std::optional<Glyphensatz::Satz> Glyphensatz::setzen(const QString &text) const
     layout.endLayout();
     const QPointF ursprung(zeile.x(), zeile.y() + zeile.ascent());
     Satz s;
-    for (QGlyphRun lauf : layout.glyphRuns()) {
-        QList<QPointF> orte = lauf.positions();
-        for (QPointF &o : orte)
+    for (const QGlyphRun &lauf : layout.glyphRuns()) {
+        Lauf l{lauf.rawFont(), lauf.glyphIndexes(), lauf.positions()};
+        for (QPointF &o : l.orte)
             o -= ursprung;
-        lauf.setPositions(orte);
-        s.laeufe.append(lauf);
+        s.laeufe.append(l);
     }
     s.breite = vierundsechzigstel(QFontMetricsF(m_font, m_geraet).horizontalAdvance(text));
     return s;
@@ -122,14 +144,17 @@ bool Glyphensatz::ziffernPruefen()
 {
     if (m_ziffern)
         return !m_ziffern->isEmpty();
-    m_ziffern = QList<Satz>();
-    QList<Satz> ziffern;
+    m_ziffern = QList<std::pair<quint32, int>>();
+    QList<std::pair<quint32, int>> ziffern;
+    QRawFont font;
     for (char16_t c = u'0'; c <= u'9'; ++c) {
         const std::optional<Satz> s = setzen(QString(QChar(c)));
-        if (!s || s->laeufe.size() != 1 || s->laeufe.first().glyphIndexes().size() != 1 ||
-            s->laeufe.first().positions().first() != QPointF(0, 0))
+        if (!s || s->laeufe.size() != 1 || s->laeufe.first().glyphen.size() != 1 ||
+            s->laeufe.first().orte.first() != QPointF(0, 0) ||
+            (c > u'0' && s->laeufe.first().font != font))
             return false;
-        ziffern.append(*s);
+        font = s->laeufe.first().font;
+        ziffern.append({s->laeufe.first().glyphen.first(), s->breite});
     }
     // Every pair of digits once in one text: laid out together, the digits must sit where
     // they sit put together one by one.
@@ -142,20 +167,20 @@ bool Glyphensatz::ziffernPruefen()
     const std::optional<Satz> s = setzen(paare);
     if (!s || s->laeufe.size() != 1)
         return false;
-    const QGlyphRun &lauf = s->laeufe.first();
-    if (lauf.rawFont() != ziffern.first().laeufe.first().rawFont() ||
-        lauf.glyphIndexes().size() != paare.size())
+    const Lauf &lauf = s->laeufe.first();
+    if (lauf.font != font || lauf.glyphen.size() != paare.size())
         return false;
     int x = 0;
     for (qsizetype i = 0; i < paare.size(); ++i) {
-        const Satz &ziffer = ziffern.at(paare.at(i).unicode() - u'0');
-        if (lauf.glyphIndexes().at(i) != ziffer.laeufe.first().glyphIndexes().first() ||
-            vierundsechzigstel(lauf.positions().at(i).x()) != x || lauf.positions().at(i).y() != 0)
+        const auto &[glyph, vorschub] = ziffern.at(paare.at(i).unicode() - u'0');
+        if (lauf.glyphen.at(i) != glyph || vierundsechzigstel(lauf.orte.at(i).x()) != x ||
+            lauf.orte.at(i).y() != 0)
             return false;
-        x += ziffer.breite;
+        x += vorschub;
     }
     if (x != s->breite)
         return false;
     m_ziffern = ziffern;
+    m_ziffernFont = font;
     return true;
 }

@@ -397,7 +397,8 @@ void PdfBericht::werteSetzen(Setzer &s)
                  substratX = s.mm(40), markeX = s.mm(52.5);
 
     const qsizetype n = m_inhalt.werte.size();
-    // Thousands of short texts of a few characters: each is laid out once, not per value.
+    // Thousands of short texts of a few characters: each is laid out once, and the texts of
+    // one colour in a row go out as one piece of text, not one each.
     Glyphensatz kopfSatz(kopf, s.geraet());
     Glyphensatz wertSatz(wertSchrift, s.geraet());
     if (s.y > 0)
@@ -417,40 +418,46 @@ void PdfBericht::werteSetzen(Setzer &s)
             const double x0 = spalte * spaltenbreite;
             if (s.p) {
                 QPainter &p = *s.p;
-                const QFontMetricsF km = s.metrik(kopf);
-                p.setFont(kopf);
                 p.setPen(kSchwarz);
-                const double grund = kopfY + km.ascent();
+                const double grund = kopfY + s.metrik(kopf).ascent();
+                const auto links = [&](double x, const QString &t) {
+                    kopfSatz.zeichnen(p, QPointF(x, grund), t);
+                };
                 const auto rechts = [&](double x, const QString &t) {
-                    kopfSatz.zeichnen(p, QPointF(x - kopfSatz.breite(t), grund), t);
+                    links(x - kopfSatz.breite(t), t);
                 };
                 rechts(x0 + nrRechts, QStringLiteral("Nr"));
                 rechts(x0 + wertRechts, QStringLiteral("Wert"));
-                kopfSatz.zeichnen(p, QPointF(x0 + einheitX, grund), QStringLiteral("Einheit"));
-                kopfSatz.zeichnen(p, QPointF(x0 + substratX, grund), QStringLiteral("Subst."));
-                kopfSatz.zeichnen(p, QPointF(x0 + markeX, grund), QStringLiteral("Tol."));
+                links(x0 + einheitX, QStringLiteral("Einheit"));
+                links(x0 + substratX, QStringLiteral("Subst."));
+                links(x0 + markeX, QStringLiteral("Tol."));
+                kopfSatz.ausgeben(p);
                 p.setPen(QPen(kGrau, s.mm(0.15)));
                 p.drawLine(QPointF(x0, oben - s.mm(0.6)),
                            QPointF(x0 + spaltenbreite - s.mm(4), oben - s.mm(0.6)));
-                p.setFont(wertSchrift);
             }
             for (int r = 0; r < zeilen && i < n; ++r, ++i) {
                 if (!s.p)
                     continue;
                 const Exportinhalt::Messwert &w = m_inhalt.werte.at(i);
                 QPainter &p = *s.p;
-                p.setPen(w.marke.isEmpty() ? kSchwarz : kRot);
+                const QColor &farbe = w.marke.isEmpty() ? kSchwarz : kRot;
+                if (r == 0 || p.pen().color() != farbe) {
+                    wertSatz.ausgeben(p);
+                    p.setPen(farbe);
+                }
                 const double grund = oben + r * zeilenhoehe + fm.ascent();
-                wertSatz.zeichnen(p, QPointF(x0 + nrRechts - wertSatz.breite(w.nr), grund), w.nr);
-                wertSatz.zeichnen(p, QPointF(x0 + wertRechts - wertSatz.breite(w.wert), grund),
-                                  w.wert);
-                if (!w.einheit.isEmpty())
-                    wertSatz.zeichnen(p, QPointF(x0 + einheitX, grund), w.einheit);
-                if (!w.substrat.isEmpty())
-                    wertSatz.zeichnen(p, QPointF(x0 + substratX, grund), w.substrat);
-                if (!w.marke.isEmpty())
-                    wertSatz.zeichnen(p, QPointF(x0 + markeX, grund), w.marke);
+                const auto links = [&](double x, const QString &t) {
+                    wertSatz.zeichnen(p, QPointF(x, grund), t);
+                };
+                links(x0 + nrRechts - wertSatz.breite(w.nr), w.nr);
+                links(x0 + wertRechts - wertSatz.breite(w.wert), w.wert);
+                links(x0 + einheitX, w.einheit);
+                links(x0 + substratX, w.substrat);
+                links(x0 + markeX, w.marke);
             }
+            if (s.p)
+                wertSatz.ausgeben(*s.p);
         }
         s.y = oben + zeilen * zeilenhoehe;
         if (i < n)
