@@ -40,27 +40,48 @@ double Glyphensatz::breite(const QString &text)
 
 void Glyphensatz::zeichnen(QPainter &p, const QPointF &grundlinie, const QString &text)
 {
+    anfuegen(p, grundlinie, text, false);
+}
+
+void Glyphensatz::zeichnenBis(QPainter &p, const QPointF &ende, const QString &text)
+{
+    anfuegen(p, ende, text, true);
+}
+
+void Glyphensatz::anfuegen(QPainter &p, const QPointF &punkt, const QString &text, bool bisPunkt)
+{
     if (text.isEmpty())
         return;
-    const QPointF ursprung(raster(grundlinie.x()), raster(grundlinie.y()));
     if (ziffern(text) && ziffernPruefen()) {
+        double x = punkt.x();
+        if (bisPunkt) {
+            int breite = 0;
+            for (QChar c : text)
+                breite += m_ziffern->at(c.unicode() - u'0').second;
+            x -= breite / 64.0;
+        }
+        x = raster(x);
+        const double y = raster(punkt.y());
         Lauf &l = offenerLauf(m_ziffernFont);
-        double x = ursprung.x();
         for (QChar c : text) {
             const auto &[glyph, vorschub] = m_ziffern->at(c.unicode() - u'0');
             l.glyphen.append(glyph);
-            l.orte.append(QPointF(x, ursprung.y()));
+            l.orte.append(QPointF(x, y));
             x += vorschub / 64.0;
         }
         return;
     }
     const Satz *s = satz(text);
     if (!s) {
+        const double breite =
+            bisPunkt ? QFontMetricsF(m_font, m_geraet).horizontalAdvance(text) : 0.0;
         ausgeben(p);
         p.setFont(m_font);
-        p.drawText(grundlinie, text);
+        p.drawText(QPointF(punkt.x() - breite, punkt.y()), text);
         return;
     }
+    const QPointF ursprung(raster(bisPunkt ? punkt.x() - s->breite / 64.0 : punkt.x()),
+                           raster(punkt.y()));
     for (const Lauf &teil : s->laeufe) {
         Lauf &l = offenerLauf(teil.font);
         l.glyphen.append(teil.glyphen);

@@ -29,6 +29,8 @@ public:
     // before it: they go out as one glyph run (one per font) in ausgeben(), which is due
     // before the painter's pen changes or anything else is drawn.
     void zeichnen(QPainter &p, const QPointF &grundlinie, const QString &text);
+    // The same for the text ending at ende: drawn from ende.x() - breite(text) on.
+    void zeichnenBis(QPainter &p, const QPointF &ende, const QString &text);
     void ausgeben(QPainter &p);
 
 private:
@@ -45,6 +47,7 @@ private:
         QList<Lauf> laeufe;                       // where they go on the page
         QList<std::pair<QPointF, QString>> texte; // for drawText
     };
+    void anfuegen(QPainter &p, const QPointF &punkt, const QString &text, bool bisPunkt);
     const Satz *satz(const QString &text);
     std::optional<Satz> setzen(const QString &text) const;
     bool ziffernPruefen();

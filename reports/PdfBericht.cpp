@@ -424,7 +424,7 @@ void PdfBericht::werteSetzen(Setzer &s)
                     kopfSatz.zeichnen(p, QPointF(x, grund), t);
                 };
                 const auto rechts = [&](double x, const QString &t) {
-                    links(x - kopfSatz.breite(t), t);
+                    kopfSatz.zeichnenBis(p, QPointF(x, grund), t);
                 };
                 rechts(x0 + nrRechts, QStringLiteral("Nr"));
                 rechts(x0 + wertRechts, QStringLiteral("Wert"));
@@ -450,8 +450,8 @@ void PdfBericht::werteSetzen(Setzer &s)
                 const auto links = [&](double x, const QString &t) {
                     wertSatz.zeichnen(p, QPointF(x, grund), t);
                 };
-                links(x0 + nrRechts - wertSatz.breite(w.nr), w.nr);
-                links(x0 + wertRechts - wertSatz.breite(w.wert), w.wert);
+                wertSatz.zeichnenBis(p, QPointF(x0 + nrRechts, grund), w.nr);
+                wertSatz.zeichnenBis(p, QPointF(x0 + wertRechts, grund), w.wert);
                 links(x0 + einheitX, w.einheit);
                 links(x0 + substratX, w.substrat);
                 links(x0 + markeX, w.marke);

@@ -44,15 +44,15 @@ QString seite(const QString &pfad, const QStringList &texte, bool glyphensatz)
         // Positions off the grid of the text engine, as the layout of a report gives them.
         const double y = 60.37 + i * 47.781;
         const QPointF links(21.4219 + i * 0.3, y);
-        const QPointF rechts(611.113 - (glyphensatz ? satz.breite(t) : fm.horizontalAdvance(t)), y);
+        const QPointF ende(611.113, y);
         p.setPen(i % 3 == 2 ? QColor(200, 0, 0) : QColor(0, 0, 0));
         if (glyphensatz) {
             satz.zeichnen(p, links, t);
-            satz.zeichnen(p, rechts, t);
+            satz.zeichnenBis(p, ende, t);
             satz.ausgeben(p);
         } else {
             p.drawText(links, t);
-            p.drawText(rechts, t);
+            p.drawText(QPointF(ende.x() - fm.horizontalAdvance(t), y), t);
         }
     }
     return p.end() ? pfad : QString();
