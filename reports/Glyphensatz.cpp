@@ -8,7 +8,8 @@
 #include <cmath>
 
 namespace {
-// Where the text engine puts a point: on its grid of 1/64 pixel, cut towards zero.
+// Where the text engine puts the start of a text: on its grid of 1/64 pixel, cut towards
+// zero (its fixed-point numbers). The glyphs follow at whole 1/64 from there.
 double raster(double v)
 {
     return std::trunc(v * 64) / 64;
@@ -27,12 +28,8 @@ Glyphensatz::Glyphensatz(const QFont &font, const QPaintDevice *geraet)
 
 double Glyphensatz::breite(const QString &text)
 {
-    if (ziffern(text) && ziffernPruefen()) {
-        int x = 0;
-        for (QChar c : text)
-            x += m_ziffern->at(c.unicode() - u'0').second;
-        return x / 64.0;
-    }
+    if (ziffern(text) && ziffernPruefen())
+        return ziffernBreite(text) / 64.0;
     if (const Satz *s = satz(text))
         return s->breite / 64.0;
     return QFontMetricsF(m_font, m_geraet).horizontalAdvance(text);
@@ -53,14 +50,7 @@ void Glyphensatz::anfuegen(QPainter &p, const QPointF &punkt, const QString &tex
     if (text.isEmpty())
         return;
     if (ziffern(text) && ziffernPruefen()) {
-        double x = punkt.x();
-        if (bisPunkt) {
-            int breite = 0;
-            for (QChar c : text)
-                breite += m_ziffern->at(c.unicode() - u'0').second;
-            x -= breite / 64.0;
-        }
-        x = raster(x);
+        double x = raster(bisPunkt ? punkt.x() - ziffernBreite(text) / 64.0 : punkt.x());
         const double y = raster(punkt.y());
         Lauf &l = offenerLauf(m_ziffernFont);
         for (QChar c : text) {
@@ -110,9 +100,17 @@ Glyphensatz::Lauf &Glyphensatz::offenerLauf(const QRawFont &font)
     return m_offen.last();
 }
 
+int Glyphensatz::ziffernBreite(const QString &text) const
+{
+    int breite = 0;
+    for (QChar c : text)
+        breite += m_ziffern->at(c.unicode() - u'0').second;
+    return breite;
+}
+
 bool Glyphensatz::ziffern(const QString &text)
 {
-    if (text.isEmpty() || text.size() > 18)
+    if (text.isEmpty())
         return false;
     for (QChar c : text)
         if (c < u'0' || c > u'9')

@@ -31,6 +31,7 @@ public:
     void zeichnen(QPainter &p, const QPointF &grundlinie, const QString &text);
     // The same for the text ending at ende: drawn from ende.x() - breite(text) on.
     void zeichnenBis(QPainter &p, const QPointF &ende, const QString &text);
+    // Draws what was noted since the last time, with the painter's pen.
     void ausgeben(QPainter &p);
 
 private:
@@ -43,14 +44,11 @@ private:
         QList<Lauf> laeufe; // relative to the start of the baseline
         int breite = 0;     // in 1/64 pixel, as the text engine adds it up
     };
-    struct Gruppe {
-        QList<Lauf> laeufe;                       // where they go on the page
-        QList<std::pair<QPointF, QString>> texte; // for drawText
-    };
     void anfuegen(QPainter &p, const QPointF &punkt, const QString &text, bool bisPunkt);
     const Satz *satz(const QString &text);
     std::optional<Satz> setzen(const QString &text) const;
     bool ziffernPruefen();
+    int ziffernBreite(const QString &text) const;
     static bool ziffern(const QString &text);
     Lauf &offenerLauf(const QRawFont &font);
 
