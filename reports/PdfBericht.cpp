@@ -1,13 +1,13 @@
 #include "PdfBericht.h"
 
 #include "Achse.h"
+#include "Glyphensatz.h"
 #include "Graph.h"
 
 #include <QFileDevice>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -71,6 +71,7 @@ public:
     }
     void abschluss() { fusszeile(); }
     QFontMetricsF metrik(const QFont &font) const { return QFontMetricsF(font, &m_writer); }
+    const QPaintDevice *geraet() const { return &m_writer; }
 
     // Null while counting the pages.
     QPainter *p;
@@ -396,7 +397,10 @@ void PdfBericht::werteSetzen(Setzer &s)
                  substratX = s.mm(40), markeX = s.mm(52.5);
 
     const qsizetype n = m_inhalt.werte.size();
-    QHash<QString, double> wertBreiten;
+    // Thousands of short texts of a few characters: each is laid out once, and the texts of
+    // one colour in a row go out as one piece of text, not one each.
+    Glyphensatz kopfSatz(kopf, s.geraet());
+    Glyphensatz wertSatz(wertSchrift, s.geraet());
     if (s.y > 0)
         s.neueSeite();
     s.zeile(QStringLiteral("Messwerte (%1)").arg(n), ueberschrift);
@@ -414,43 +418,46 @@ void PdfBericht::werteSetzen(Setzer &s)
             const double x0 = spalte * spaltenbreite;
             if (s.p) {
                 QPainter &p = *s.p;
-                const QFontMetricsF km = s.metrik(kopf);
-                p.setFont(kopf);
                 p.setPen(kSchwarz);
-                const double grund = kopfY + km.ascent();
-                p.drawText(
-                    QPointF(x0 + nrRechts - km.horizontalAdvance(QStringLiteral("Nr")), grund),
-                    QStringLiteral("Nr"));
-                p.drawText(
-                    QPointF(x0 + wertRechts - km.horizontalAdvance(QStringLiteral("Wert")), grund),
-                    QStringLiteral("Wert"));
-                p.drawText(QPointF(x0 + einheitX, grund), QStringLiteral("Einheit"));
-                p.drawText(QPointF(x0 + substratX, grund), QStringLiteral("Subst."));
-                p.drawText(QPointF(x0 + markeX, grund), QStringLiteral("Tol."));
+                const double grund = kopfY + s.metrik(kopf).ascent();
+                const auto links = [&](double x, const QString &t) {
+                    kopfSatz.zeichnen(p, QPointF(x, grund), t);
+                };
+                const auto rechts = [&](double x, const QString &t) {
+                    kopfSatz.zeichnenBis(p, QPointF(x, grund), t);
+                };
+                rechts(x0 + nrRechts, QStringLiteral("Nr"));
+                rechts(x0 + wertRechts, QStringLiteral("Wert"));
+                links(x0 + einheitX, QStringLiteral("Einheit"));
+                links(x0 + substratX, QStringLiteral("Subst."));
+                links(x0 + markeX, QStringLiteral("Tol."));
+                kopfSatz.ausgeben(p);
                 p.setPen(QPen(kGrau, s.mm(0.15)));
                 p.drawLine(QPointF(x0, oben - s.mm(0.6)),
                            QPointF(x0 + spaltenbreite - s.mm(4), oben - s.mm(0.6)));
-                p.setFont(wertSchrift);
             }
             for (int r = 0; r < zeilen && i < n; ++r, ++i) {
                 if (!s.p)
                     continue;
                 const Exportinhalt::Messwert &w = m_inhalt.werte.at(i);
                 QPainter &p = *s.p;
-                p.setPen(w.marke.isEmpty() ? kSchwarz : kRot);
+                const QColor &farbe = w.marke.isEmpty() ? kSchwarz : kRot;
+                if (r == 0 || p.pen().color() != farbe) {
+                    wertSatz.ausgeben(p);
+                    p.setPen(farbe);
+                }
                 const double grund = oben + r * zeilenhoehe + fm.ascent();
-                p.drawText(QPointF(x0 + nrRechts - fm.horizontalAdvance(w.nr), grund), w.nr);
-                // A series holds a few hundred different value texts: each is measured once.
-                auto breite = wertBreiten.constFind(w.wert);
-                if (breite == wertBreiten.cend())
-                    breite = wertBreiten.insert(w.wert, fm.horizontalAdvance(w.wert));
-                p.drawText(QPointF(x0 + wertRechts - *breite, grund), w.wert);
-                p.drawText(QPointF(x0 + einheitX, grund), w.einheit);
-                if (!w.substrat.isEmpty())
-                    p.drawText(QPointF(x0 + substratX, grund), w.substrat);
-                if (!w.marke.isEmpty())
-                    p.drawText(QPointF(x0 + markeX, grund), w.marke);
+                const auto links = [&](double x, const QString &t) {
+                    wertSatz.zeichnen(p, QPointF(x, grund), t);
+                };
+                wertSatz.zeichnenBis(p, QPointF(x0 + nrRechts, grund), w.nr);
+                wertSatz.zeichnenBis(p, QPointF(x0 + wertRechts, grund), w.wert);
+                links(x0 + einheitX, w.einheit);
+                links(x0 + substratX, w.substrat);
+                links(x0 + markeX, w.marke);
             }
+            if (s.p)
+                wertSatz.ausgeben(*s.p);
         }
         s.y = oben + zeilen * zeilenhoehe;
         if (i < n)

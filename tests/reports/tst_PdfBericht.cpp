@@ -109,6 +109,8 @@ private Q_SLOTS:
     void init();
     void textHoldsHeaderStatisticsAndEveryValue();
     void tenThousandValuesOnTheirPages();
+    void everyKindOfEntryAsTheListHasIt_data();
+    void everyKindOfEntryAsTheListHasIt();
     void diagramsAreVectorGraphicsWithText();
     void furtherSectionsFollowTheStatistics();
     void inspectionRecordOnTheFirstPage();
@@ -210,6 +212,52 @@ void tst_PdfBericht::tenThousandValuesOnTheirPages()
     }
     QCOMPARE(naechster, 10001);
     QVERIFY(einfach(seiten.last()).contains(QStringLiteral("10000 ")));
+}
+
+void tst_PdfBericht::everyKindOfEntryAsTheListHasIt_data()
+{
+    // Each entry: number, value, unit, substrate, mark.
+    QTest::addColumn<QList<QStringList>>("eintraege");
+    QTest::newRow("marks and substrates") << QList<QStringList>{{"1", "10,0", "µm", "FE", "<"},
+                                                                {"2", "25,5", "µm", "NFE", ">"},
+                                                                {"3", "12,0", "µm", "FE", ""},
+                                                                {"4", "12,5", "µm", "", "<"},
+                                                                {"5", "13,0", "µm", "", ""}};
+    QTest::newRow("no unit, no substrate")
+        << QList<QStringList>{{"1", "8,0", "", "", ""}, {"2", "9,0", "", "", ">"}};
+    QTest::newRow("other units") << QList<QStringList>{{"7", "8,0", "mils", "", "<"},
+                                                       {"8", "123,4", "Oe(G)", "", ""},
+                                                       {"9", "0,55", "kA/m", "", ""},
+                                                       {"10", "101", "mT", "", ">"}};
+    QTest::newRow("negative and large numbers")
+        << QList<QStringList>{{"9999", "1234,5", "kA/m", "", ""},
+                              {"10000", "-0,5", "mT", "", "<"},
+                              {"123456", "0", "µm", "NFE", ""}};
+}
+
+// The value list of the report holds each entry once, with all its columns, whatever it
+// holds; the texts marked red and black alike.
+void tst_PdfBericht::everyKindOfEntryAsTheListHasIt()
+{
+    QFETCH(QList<QStringList>, eintraege);
+    TestHome home;
+    Exportinhalt inhalt;
+    for (const QStringList &e : std::as_const(eintraege))
+        inhalt.werte.append({e.at(0), e.at(1), e.at(2), e.at(3), e.at(4)});
+    PdfBericht b(inhalt);
+    b.setDruckdatum(QDate(2026, 3, 4));
+    QFile f(home.file(QStringLiteral("werte.pdf")));
+    QVERIFY(f.open(QIODevice::WriteOnly) && b.schreiben(&f));
+    f.close();
+    const QString alles = einfach(DocumentText::pdfPages(f.fileName()).join(QLatin1Char(' ')));
+    QVERIFY(alles.contains(QStringLiteral("Nr Wert Einheit Subst. Tol.")));
+    for (QStringList e : std::as_const(eintraege)) {
+        e.removeAll(QString());
+        const QString muster = QStringLiteral("(^| )") +
+                               QRegularExpression::escape(e.join(QLatin1Char(' '))) +
+                               QStringLiteral("( |$)");
+        QVERIFY2(alles.count(QRegularExpression(muster)) == 1, qPrintable(muster + alles));
+    }
 }
 
 void tst_PdfBericht::diagramsAreVectorGraphicsWithText()
