@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -161,9 +162,21 @@ bool Bibliothek::oeffnen(const QString &ort)
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kWartenMs));
         if (!db.open())
             return ablehnen(db.lastError().text());
+        // Switching a library to WAL can meet another instance doing the same, and SQLite
+        // answers that at once with "locked" instead of waiting: it is tried again then.
+        const QDeadlineTimer frist(kWartenMs);
+        const auto gesperrt = [](const QString &grund) {
+            return grund.contains(QLatin1String("locked")) || grund.contains(QLatin1String("busy"));
+        };
         QString grund;
-        if (!m_dialekt.einrichten(db, kWartenMs, grund)) {
-            if (grund.contains(QLatin1String("locked")) || grund.contains(QLatin1String("busy")))
+        bool eingerichtet = m_dialekt.einrichten(db, kWartenMs, grund);
+        while (!eingerichtet && gesperrt(grund) && !frist.hasExpired()) {
+            QThread::msleep(kNochmalMs);
+            grund.clear();
+            eingerichtet = m_dialekt.einrichten(db, kWartenMs, grund);
+        }
+        if (!eingerichtet) {
+            if (gesperrt(grund))
                 return ablehnen(QStringLiteral("sie ist von einem anderen Programm gesperrt."));
             if (grund.contains(QLatin1String("not a database")))
                 return ablehnen(QStringLiteral("die Datei ist keine Bibliothek (keine "
@@ -180,7 +193,13 @@ bool Bibliothek::oeffnen(const QString &ort)
     // another program keeps locked is refused here, not at the first reading of a run.
     {
         QSqlQuery q(QSqlDatabase::database(m_verbindung, false));
-        if (!q.exec(m_dialekt.schreibBeginn())) {
+        const QDeadlineTimer frist(kWartenMs);
+        bool begonnen = q.exec(m_dialekt.schreibBeginn());
+        while (!begonnen && m_dialekt.besetzt(q.lastError()) && !frist.hasExpired()) {
+            QThread::msleep(kNochmalMs);
+            begonnen = q.exec(m_dialekt.schreibBeginn());
+        }
+        if (!begonnen) {
             const QString grund = q.lastError().text();
             if (m_dialekt.besetzt(q.lastError()))
                 return ablehnen(QStringLiteral("sie ist von einem anderen Programm gesperrt."));

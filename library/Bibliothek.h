@@ -23,6 +23,8 @@ class Bibliothek {
 public:
     static constexpr int kSchemaVersion = 2;
     static constexpr int kWartenMs = 5000;
+    // Between two tries to open a library another instance holds just then.
+    static constexpr int kNochmalMs = 20;
     // Seconds to wait for a server before it counts as unreachable.
     static constexpr int kVerbindenS = 5;
     static constexpr int kFremdVerwaistS = 12 * 3600;

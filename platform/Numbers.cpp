@@ -67,7 +67,7 @@ qsizetype scan(QStringView text, qsizetype pos, double &value)
     }
 
     if (ziffern <= 15) {
-        static constexpr double kZehner[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+        static constexpr double kZehner[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         value = double(ganz) / kZehner[nachkomma];
         if (negative)

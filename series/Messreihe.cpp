@@ -288,7 +288,8 @@ void Messreihe::Messwert_lesen()
         text = Numbers::shortest(mal1000, z.MesswertText);
     }
 
-    z.lblmicron = z.Einheit;
+    if (z.lblmicron.constData() != z.Einheit.constData() || z.lblmicron.size() != z.Einheit.size())
+        z.lblmicron = z.Einheit;
 
     if (gleich(z.MesswertText, u"0")) {
         z.MesswertText = QStringLiteral("0.0");
@@ -522,8 +523,10 @@ void Messreihe::beginneStapel()
 void Messreihe::beendeStapel()
 {
     m_stapel = false;
-    if (m_stapelOffen)
+    if (m_stapelOffen) {
+        mittelUndStreuung(m_stapelAnzahl, m_stapelSumme, m_stapelQuadratsumme);
         schreibeStatistikText(m_stapelEinheit, m_stapelTolmin, m_stapelTolmax);
+    }
 }
 
 void Messreihe::eineZeileAuswerten(const QString &line, QString &eintraege)
@@ -630,16 +633,13 @@ void Messreihe::Statistik_Text()
     }
     if (n < 2)
         return;
-    const double anzahl = static_cast<double>(n);
-    z.StatMittel = z.StatSumme / anzahl;
-    double var = (z.StatQuadratsumme - z.StatSumme * z.StatSumme / anzahl) / (anzahl - 1);
-    if (var < 0)
-        var = 0;
-    z.StatStdAbw = std::sqrt(var);
     if (m_stapel) {
-        // Within an evaluation only the last value's text is ever seen: remember what it
-        // depends on and write it once at the end.
+        // Within an evaluation only the last value's figures and text are ever seen:
+        // remember what they depend on and work them out once at the end.
         m_stapelOffen = true;
+        m_stapelAnzahl = n;
+        m_stapelSumme = z.StatSumme;
+        m_stapelQuadratsumme = z.StatQuadratsumme;
         // Mostly the very texts of the last value: no copy (and no count of references
         // raised and lowered) then.
         const auto merken = [](QString &ziel, const QString &text) {
@@ -651,7 +651,18 @@ void Messreihe::Statistik_Text()
         merken(m_stapelTolmax, z.txtTolmax);
         return;
     }
+    mittelUndStreuung(n, z.StatSumme, z.StatQuadratsumme);
     schreibeStatistikText(z.Einheit, z.txtTolmin, z.txtTolmax);
+}
+
+void Messreihe::mittelUndStreuung(qint64 n, double summe, double quadratsumme)
+{
+    const double anzahl = static_cast<double>(n);
+    m_z.StatMittel = summe / anzahl;
+    double var = (quadratsumme - summe * summe / anzahl) / (anzahl - 1);
+    if (var < 0)
+        var = 0;
+    m_z.StatStdAbw = std::sqrt(var);
 }
 
 void Messreihe::schreibeStatistikText(const QString &einheit, const QString &tolmin,

@@ -124,6 +124,8 @@ private:
     // kept or cleared as the user answers.
     void toleranzenZurReihe();
     bool speichern(const QString &path);
+    // Mean and standard deviation of n values from their sum and sum of squares.
+    void mittelUndStreuung(qint64 n, double summe, double quadratsumme);
     void schreibeStatistikText(const QString &einheit, const QString &tolmin,
                                const QString &tolmax);
     // A tolerance field: numeric or not, and its number; cached per field.
@@ -156,4 +158,6 @@ private:
     bool m_stapel = false;
     bool m_stapelOffen = false;
     QString m_stapelEinheit, m_stapelTolmin, m_stapelTolmax;
+    qint64 m_stapelAnzahl = 0;
+    double m_stapelSumme = 0, m_stapelQuadratsumme = 0;
 };

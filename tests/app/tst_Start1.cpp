@@ -232,8 +232,8 @@ void tst_Start1::showsArrivingData()
     start.datenEmpfangen(QByteArray("0.5 \xb5m\r\nEnd\r\n"));
     start.setFortschritt(2);
     QCOMPARE(start.empfangeneWerte(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(start.lblEmpfangen->text(),
-                              QStringLiteral("Empfangene Messwerte: 2"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(start.lblEmpfangen->text(), QStringLiteral("Empfangene Messwerte: 2"),
+                              10000);
     QTRY_COMPARE_WITH_TIMEOUT(start.DatenScroll1->value(), 2, 10000);
     QCoreApplication::processEvents();
     AbgeschnitteneTexte::savePng(&start, QStringLiteral("Start1-Empfang"));
