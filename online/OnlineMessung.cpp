@@ -286,8 +286,8 @@ bool OnlineMessung::messwertEintragen(const QString &rohText, const QString &anz
     z.Ungespeichert = true;
     m_reihe.statistikAnzeigen();
     berichtSetzen();
-    m_anzeige.setWert(QString());
-    m_anzeige.setEinheit(QString());
+    // Set once: the display fits its font to every text it is given, and an emptied display
+    // in between would never be seen, as nothing is drawn before the new value.
     m_anzeige.setWert(anzeigeText.isNull() ? Anzeigewert(z.MesswertZahl, z.Einheit) : anzeigeText);
     m_anzeige.setEinheit(z.Einheit);
     if (z.ListenPos > 0 && m_zeichner)
