@@ -112,6 +112,13 @@ void LineGraph::syncSeries()
     if (!(xTo > xFrom))
         xTo = xFrom + 1;
 
+    // The chart lays out and strokes a series anew for its new points and again for a new
+    // range. A thinned line gets new points with every reading of an online run, and the
+    // range grows with it: it is emptied first, so that only its new points are laid out.
+    const auto anders = [](double a, double b) { return !qFuzzyCompare(a, b); };
+    const bool neuerBereich = anders(m_xAxis->min(), xFrom) || anders(m_xAxis->max(), xTo) ||
+                              (m_autoScale && yTo > yFrom &&
+                               (anders(m_yAxis->min(), yFrom) || anders(m_yAxis->max(), yTo)));
     for (LineGraphSeries *s : std::as_const(m_series)) {
         if (!s->m_line) {
             s->m_line = new QLineSeries;
@@ -123,11 +130,22 @@ void LineGraph::syncSeries()
             s->m_line->attachAxis(m_xAxis);
             s->m_line->attachAxis(m_yAxis);
         }
-        zeigePunkte(s, xFrom, xTo);
+        if (neuerBereich && wirdVerduennt(s, xFrom, xTo))
+            s->m_line->clear();
     }
     setAxisRange(m_xAxis, xFrom, xTo);
     if (m_autoScale && yTo > yFrom)
         setAxisRange(m_yAxis, yFrom, yTo);
+    for (LineGraphSeries *s : std::as_const(m_series))
+        zeigePunkte(s, xFrom, xTo);
+}
+
+bool LineGraph::wirdVerduennt(const LineGraphSeries *s, double xFrom, double xTo) const
+{
+    const qsizetype n = s->m_points.size();
+    return n > 2 * qsizetype(m_spalten) &&
+           !(s->m_duenn &&
+             s->m_duennSchluessel == LineGraphSeries::DuennSchluessel{n, xFrom, xTo, m_spalten});
 }
 
 void LineGraph::zeigePunkte(LineGraphSeries *s, double xFrom, double xTo)

@@ -51,6 +51,8 @@ private:
     friend class LineGraphSeries;
     void pointAdded(LineGraphSeries *series);
     void zeigePunkte(LineGraphSeries *series, double xFrom, double xTo);
+    // The series is handed to the chart thinned anew for this range.
+    bool wirdVerduennt(const LineGraphSeries *series, double xFrom, double xTo) const;
 
     QValueAxis *m_xAxis = nullptr;
     QList<LineGraphSeries *> m_series;

@@ -286,8 +286,8 @@ bool OnlineMessung::messwertEintragen(const QString &rohText, const QString &anz
     z.Ungespeichert = true;
     m_reihe.statistikAnzeigen();
     berichtSetzen();
-    m_anzeige.setWert(QString());
-    m_anzeige.setEinheit(QString());
+    // Set once: the display fits its font to every text it is given, and an emptied display
+    // in between would never be seen, as nothing is drawn before the new value.
     m_anzeige.setWert(anzeigeText.isNull() ? Anzeigewert(z.MesswertZahl, z.Einheit) : anzeigeText);
     m_anzeige.setEinheit(z.Einheit);
     if (z.ListenPos > 0 && m_zeichner)
@@ -303,8 +303,13 @@ bool OnlineMessung::messwertEintragen(const QString &rohText, const QString &anz
 void OnlineMessung::berichtSetzen()
 {
     const Programmzustand &z = m_z;
-    m_reihe.berichtSetzen(z.Kopftext + kCrLf + kCrLf + z.zeige_stat + kCrLf + m_laufText + kCrLf +
-                          kCrLf);
+    // Written once into a buffer of its final size: the run's text grows with every reading,
+    // and a chain of sums would copy it several times over.
+    QString text;
+    text.reserve(z.Kopftext.size() + z.zeige_stat.size() + m_laufText.size() + 5 * kCrLf.size());
+    text.append(z.Kopftext).append(kCrLf).append(kCrLf).append(z.zeige_stat).append(kCrLf);
+    text.append(m_laufText).append(kCrLf).append(kCrLf);
+    m_reihe.berichtSetzen(text);
 }
 
 void OnlineMessung::laufTextAusListe()

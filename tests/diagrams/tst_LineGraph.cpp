@@ -24,6 +24,8 @@ private Q_SLOTS:
     void autoScaleFitsThePoints();
     void removeAllSeriesEndsTheHandles();
     void hiddenGraphPicturesAndShow();
+    void readingByReadingDrawsAsAFreshGraph_data();
+    void readingByReadingDrawsAsAFreshGraph();
 };
 
 static QLineSeries *lineAt(LineGraph &g, int i)
@@ -319,3 +321,63 @@ void tst_LineGraph::hiddenGraphPicturesAndShow()
 }
 
 #include "tst_LineGraph.moc"
+
+void tst_LineGraph::readingByReadingDrawsAsAFreshGraph_data()
+{
+    QTest::addColumn<int>("vorher");   // points the graph has before the run
+    QTest::addColumn<int>("lesungen"); // points added one reading at a time
+    QTest::addColumn<bool>("selbst");  // the graph fits its ranges to the points
+    // 600 pixels wide: more than about 1200 points reach the chart thinned.
+    QTest::newRow("few points, appended") << 10 << 20 << false;
+    QTest::newRow("into thinning") << 1180 << 40 << false;
+    QTest::newRow("thinned") << 3000 << 5 << false;
+    QTest::newRow("thinned, own ranges") << 3000 << 5 << true;
+}
+
+// An online run draws after every reading, with a range grown by one: the graph must end
+// exactly as one drawn once from the same points, on the screen and as a picture.
+void tst_LineGraph::readingByReadingDrawsAsAFreshGraph()
+{
+    QFETCH(int, vorher);
+    QFETCH(int, lesungen);
+    QFETCH(bool, selbst);
+    const auto wert = [](int i) { return 5.0 + (i * 7919 % 3000) / 100.0; };
+    const auto einrichten = [&](LineGraph &g) {
+        g.resize(600, 400);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        g.setDrawing(false);
+        g.setAutoScale(selbst);
+        g.setXIncrement(10);
+        g.setYIncrement(2);
+        g.setYRange(0, 40);
+    };
+    LineGraph lauf;
+    einrichten(lauf);
+    LineGraphSeries *s = lauf.addSeries(QStringLiteral("Schichtdicke"), 0xFF0000);
+    for (int i = 1; i <= vorher; ++i)
+        s->addPoint(i, wert(i));
+    lauf.setXRange(1, vorher);
+    lauf.setDrawing(true);
+    for (int i = vorher + 1; i <= vorher + lesungen; ++i) {
+        lauf.setDrawing(false);
+        s->addPoint(i, wert(i));
+        lauf.setXRange(1, i);
+        lauf.setDrawing(true);
+    }
+
+    LineGraph einmal;
+    einrichten(einmal);
+    LineGraphSeries *t = einmal.addSeries(QStringLiteral("Schichtdicke"), 0xFF0000);
+    for (int i = 1; i <= vorher + lesungen; ++i)
+        t->addPoint(i, wert(i));
+    einmal.setXRange(1, vorher + lesungen);
+    einmal.setDrawing(true);
+
+    QCOMPARE(lineAt(lauf, 0)->points(), lineAt(einmal, 0)->points());
+    QCOMPARE(lineAt(lauf, 0)->pen(), lineAt(einmal, 0)->pen());
+    // As on the screen once the posted layout requests have been handled, and as a picture.
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(lauf.grab().toImage(), einmal.grab().toImage());
+    QCOMPARE(lauf.toImage(), einmal.toImage());
+}
