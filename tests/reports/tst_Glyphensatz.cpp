@@ -1,3 +1,4 @@
+#include "Ausfuehren.h"
 #include "DocumentText.h"
 #include "Glyphensatz.h"
 #include "PdfBericht.h"
@@ -13,15 +14,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray ausfuehren(const QString &programm, const QStringList &args)
-{
-    QProcess p;
-    p.start(programm, args);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
-        return QByteArray("<failed>");
-    return p.readAllStandardOutput();
-}
 
 // A page with the texts in rows, each row once from the left and once right-aligned, the
 // way the value list of a report sets them: with Glyphensatz or with drawText.

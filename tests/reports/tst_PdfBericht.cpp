@@ -1,3 +1,4 @@
+#include "Ausfuehren.h"
 #include "BarGraph.h"
 #include "Diagramme.h"
 #include "DocumentText.h"
@@ -70,15 +71,6 @@ QString werte(int n)
 QString einfach(const QString &text)
 {
     return text.simplified();
-}
-
-QByteArray ausfuehren(const QString &programm, const QStringList &args)
-{
-    QProcess p;
-    p.start(programm, args);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
-        return QByteArray("<failed>");
-    return p.readAllStandardOutput();
 }
 
 // Pixels of a page that are plainly red, as pdftoppm draws the page.
