@@ -24,6 +24,19 @@
 #include <unistd.h>
 
 namespace {
+
+// Tries again every kNochmalMs while another instance holds the library, at most kWartenMs.
+template <typename Versuch, typename Gesperrt>
+bool solangeGesperrt(Versuch versuch, Gesperrt gesperrt)
+{
+    const QDeadlineTimer frist(Bibliothek::kWartenMs);
+    bool gelungen = versuch();
+    while (!gelungen && gesperrt() && !frist.hasExpired()) {
+        QThread::msleep(Bibliothek::kNochmalMs);
+        gelungen = versuch();
+    }
+    return gelungen;
+}
 constexpr int kVersuche = 5;
 
 QString pruefsumme(const QByteArray &mes)
@@ -164,17 +177,16 @@ bool Bibliothek::oeffnen(const QString &ort)
             return ablehnen(db.lastError().text());
         // Switching a library to WAL can meet another instance doing the same, and SQLite
         // answers that at once with "locked" instead of waiting: it is tried again then.
-        const QDeadlineTimer frist(kWartenMs);
         const auto gesperrt = [](const QString &grund) {
             return grund.contains(QLatin1String("locked")) || grund.contains(QLatin1String("busy"));
         };
         QString grund;
-        bool eingerichtet = m_dialekt.einrichten(db, kWartenMs, grund);
-        while (!eingerichtet && gesperrt(grund) && !frist.hasExpired()) {
-            QThread::msleep(kNochmalMs);
-            grund.clear();
-            eingerichtet = m_dialekt.einrichten(db, kWartenMs, grund);
-        }
+        const bool eingerichtet = solangeGesperrt(
+            [&] {
+                grund.clear();
+                return m_dialekt.einrichten(db, kWartenMs, grund);
+            },
+            [&] { return gesperrt(grund); });
         if (!eingerichtet) {
             if (gesperrt(grund))
                 return ablehnen(QStringLiteral("sie ist von einem anderen Programm gesperrt."));
@@ -193,12 +205,8 @@ bool Bibliothek::oeffnen(const QString &ort)
     // another program keeps locked is refused here, not at the first reading of a run.
     {
         QSqlQuery q(QSqlDatabase::database(m_verbindung, false));
-        const QDeadlineTimer frist(kWartenMs);
-        bool begonnen = q.exec(m_dialekt.schreibBeginn());
-        while (!begonnen && m_dialekt.besetzt(q.lastError()) && !frist.hasExpired()) {
-            QThread::msleep(kNochmalMs);
-            begonnen = q.exec(m_dialekt.schreibBeginn());
-        }
+        const bool begonnen = solangeGesperrt([&] { return q.exec(m_dialekt.schreibBeginn()); },
+                                              [&] { return m_dialekt.besetzt(q.lastError()); });
         if (!begonnen) {
             const QString grund = q.lastError().text();
             if (m_dialekt.besetzt(q.lastError()))
