@@ -302,14 +302,7 @@ bool OnlineMessung::messwertEintragen(const QString &rohText, const QString &anz
 
 void OnlineMessung::berichtSetzen()
 {
-    const Programmzustand &z = m_z;
-    // Written once into a buffer of its final size: the run's text grows with every reading,
-    // and a chain of sums would copy it several times over.
-    QString text;
-    text.reserve(z.Kopftext.size() + z.zeige_stat.size() + m_laufText.size() + 5 * kCrLf.size());
-    text.append(z.Kopftext).append(kCrLf).append(kCrLf).append(z.zeige_stat).append(kCrLf);
-    text.append(m_laufText).append(kCrLf).append(kCrLf);
-    m_reihe.berichtSetzen(text);
+    m_reihe.berichtSetzen(m_reihe.bericht(m_laufText));
 }
 
 void OnlineMessung::laufTextAusListe()

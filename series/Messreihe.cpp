@@ -448,7 +448,7 @@ void Messreihe::stat1_Write()
 
     const QString eintraege = zeilenAuswerten(bytes);
     bytes.clear();
-    berichtSetzen(z.Kopftext + kCrLf + kCrLf + z.zeige_stat + kCrLf + eintraege + kCrLf + kCrLf);
+    berichtSetzen(bericht(eintraege));
     z.Datenpuffer.clear();
 }
 
@@ -551,7 +551,18 @@ QString Messreihe::berichtText() const
             break;
         eintraege += e + kCrLf;
     }
-    return m_z.Kopftext + kCrLf + kCrLf + m_z.zeige_stat + kCrLf + eintraege + kCrLf + kCrLf;
+    return bericht(eintraege);
+}
+
+QString Messreihe::bericht(const QString &eintraege) const
+{
+    // Written once into a buffer of its final size: an online run writes it at every
+    // reading, and a chain of sums would copy the growing text several times over.
+    QString text;
+    text.reserve(m_z.Kopftext.size() + m_z.zeige_stat.size() + eintraege.size() + 5 * kCrLf.size());
+    text.append(m_z.Kopftext).append(kCrLf).append(kCrLf).append(m_z.zeige_stat).append(kCrLf);
+    text.append(eintraege).append(kCrLf).append(kCrLf);
+    return text;
 }
 
 void Messreihe::setListEntry(qsizetype index, const QString &entry)

@@ -50,6 +50,8 @@ public:
     void Linien_diagramm();
     // The text the evaluation puts on the clipboard.
     QString berichtText() const;
+    // A report text: header, statistics and the given entry lines.
+    QString bericht(const QString &eintraege) const;
     // Puts a report text on the clipboard and keeps it as Berichtstext, the text that
     // printing and the Word export take. Everything that writes a report text calls this.
     void berichtSetzen(const QString &text);
