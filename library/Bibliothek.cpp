@@ -364,6 +364,9 @@ bool Bibliothek::schemaPruefen()
             return false;
         }
         version = q.value(0).toInt();
+        // An open statement holds a read snapshot; SQLite would then refuse the migration's
+        // write lock at once, without waiting, while another instance writes.
+        q.finish();
     } else if (!db.tables().isEmpty() && !db.tables().contains(QStringLiteral("reihen"))) {
         m_fehler = QStringLiteral("die Datenbank enthält fremde Tabellen und ist keine "
                                   "Bibliothek dieses Programms.");

@@ -28,6 +28,16 @@ qint64 toterProzess()
     p.waitForFinished();
     return p.processId() ? p.processId() : 999999;
 }
+
+// Takes an open library back to the schema the first version of the program left.
+void aufVersion1(const Bibliothek &b)
+{
+    QSqlQuery q(QSqlDatabase::database(b.verbindung()));
+    for (const char *sql : {"DROP INDEX reihen_kennung", "ALTER TABLE reihen DROP COLUMN kennung",
+                            "ALTER TABLE reihen DROP COLUMN fortsetzung",
+                            "DELETE FROM schema_version WHERE version > 1"})
+        QVERIFY2(q.exec(QLatin1String(sql)), qPrintable(q.lastError().text()));
+}
 } // namespace
 
 // A test with a "backend" column runs against a file and against the private server, each
@@ -66,6 +76,7 @@ private Q_SLOTS:
     void standardOrt();
     void migrationVonVersion1_data() { pgBackends(); }
     void migrationVonVersion1();
+    void migrationWartetAufAnderenSchreiber();
     void uebernehmenAus_data() { pgBackends(); }
     void uebernehmenAus();
     void serverNeu();
@@ -490,12 +501,7 @@ void tst_Bibliothek::migrationVonVersion1()
         id = b.einfuegen(Reihendaten::ausMes(fixture("kopf_aus_dialog.mes")),
                          Bibliothek::herkunftDatei(), {}, QStringLiteral("/v1.mes"))
                  .value_or(0);
-        QSqlQuery q(QSqlDatabase::database(b.verbindung()));
-        for (const char *sql :
-             {"DROP INDEX reihen_kennung", "ALTER TABLE reihen DROP COLUMN kennung",
-              "ALTER TABLE reihen DROP COLUMN fortsetzung",
-              "DELETE FROM schema_version WHERE version > 1"})
-            QVERIFY2(q.exec(QLatin1String(sql)), qPrintable(q.lastError().text()));
+        aufVersion1(b);
     }
     Bibliothek b;
     QVERIFY2(b.oeffnen(ort), qPrintable(b.fehler()));
@@ -507,6 +513,45 @@ void tst_Bibliothek::migrationVonVersion1()
             q.next());
     QCOMPARE(q.value(0).toInt(), Bibliothek::kSchemaVersion);
     QCOMPARE(q.value(1).toInt(), Bibliothek::kSchemaVersion);
+}
+
+void tst_Bibliothek::migrationWartetAufAnderenSchreiber()
+{
+    TestHome home;
+    const QString pfad = home.file(QStringLiteral("b.sqlite"));
+    {
+        Bibliothek b;
+        QVERIFY(b.oeffnen(pfad));
+        aufVersion1(b);
+    }
+    // Another instance writes for a moment, longer than the retries after a busy answer
+    // but well within the busy timeout: the migration must wait for it, not give up.
+    QSemaphore gehalten;
+    bool gesperrt = false;
+    std::thread anderer([&] {
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("anderer"));
+            db.setDatabaseName(pfad);
+            QSqlQuery q(db);
+            gesperrt = db.open() && q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            gehalten.release();
+            if (gesperrt) {
+                QThread::msleep(600);
+                q.exec(QStringLiteral("COMMIT"));
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("anderer"));
+    });
+    gehalten.acquire();
+    Bibliothek b;
+    const bool offen = gesperrt && b.oeffnen(pfad);
+    anderer.join();
+    QVERIFY(gesperrt);
+    QVERIFY2(offen, qPrintable(b.fehler()));
+    QSqlQuery q(QSqlDatabase::database(b.verbindung()));
+    QVERIFY(q.exec(QStringLiteral("SELECT MAX(version) FROM schema_version")) && q.next());
+    QCOMPARE(q.value(0).toInt(), Bibliothek::kSchemaVersion);
 }
 
 void tst_Bibliothek::uebernehmenAus()
