@@ -803,6 +803,10 @@ void InstrumentSimulator::run()
         // see; they are in the pty by the time the closing is read, so look again.
         QByteArray input =
             ((fds[0].revents & POLLIN) || !doors.isEmpty()) ? readInput() : QByteArray();
+        // The line was looked at before the bytes were read: a program that opened, set its
+        // line and wrote meanwhile would be judged by the line of before its settings.
+        if (!input.isEmpty())
+            pollLine(nowUs());
         for (const bool open : doors) {
             if (open && !m_connected) {
                 opened(now);
