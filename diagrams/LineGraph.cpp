@@ -1,5 +1,6 @@
 #include "LineGraph.h"
 
+#include "LineGraphItem.h"
 #include "LineGraphSeries.h"
 
 #include <QChart>
@@ -78,6 +79,8 @@ LineGraphSeries *LineGraph::addSeries(const QString &name, quint32 color)
 
 void LineGraph::removeAllSeries()
 {
+    for (LineGraphSeries *s : std::as_const(m_series))
+        delete s->m_bild;
     chart()->removeAllSeries();
     qDeleteAll(m_series);
     m_series.clear();
@@ -126,9 +129,17 @@ void LineGraph::syncSeries()
             s->m_line->setPen(linienStift(s->m_color, kStiftBreite));
             // No OpenGL: such series are missing from grabs and prints.
             s->m_line->setUseOpenGL(false);
+            // The chart's own item stays for the legend but draws nothing; ours draws the
+            // line at the same place in the stacking order.
+            s->m_line->setOpacity(0);
+            const QList<QGraphicsItem *> vorher = c->childItems();
             c->addSeries(s->m_line);
             s->m_line->attachAxis(m_xAxis);
             s->m_line->attachAxis(m_yAxis);
+            s->m_bild = new LineGraphItem(c, s->m_line, m_xAxis, m_yAxis);
+            for (QGraphicsItem *item : c->childItems())
+                if (item != s->m_bild && !vorher.contains(item))
+                    s->m_bild->setZValue(item->zValue());
         }
         if (neuerBereich && wirdVerduennt(s, xFrom, xTo))
             s->m_line->clear();
@@ -136,8 +147,10 @@ void LineGraph::syncSeries()
     setAxisRange(m_xAxis, xFrom, xTo);
     if (m_autoScale && yTo > yFrom)
         setAxisRange(m_yAxis, yFrom, yTo);
-    for (LineGraphSeries *s : std::as_const(m_series))
+    for (LineGraphSeries *s : std::as_const(m_series)) {
         zeigePunkte(s, xFrom, xTo);
+        s->m_bild->update();
+    }
 }
 
 bool LineGraph::wirdVerduennt(const LineGraphSeries *s, double xFrom, double xTo) const
@@ -233,6 +246,7 @@ void LineGraph::pointAdded(LineGraphSeries *series)
     }
     series->m_line->append(series->m_points.last());
     series->m_shown = series->m_points.size();
+    series->m_bild->update();
 }
 
 void LineGraph::layoutTicks(const QSizeF &chartSize)
@@ -244,8 +258,10 @@ void LineGraph::layoutTicks(const QSizeF &chartSize)
         m_spalten = spalten;
         if (drawing())
             for (LineGraphSeries *s : std::as_const(m_series))
-                if (s->m_line && (s->m_duenn || s->m_points.size() > 2 * qsizetype(m_spalten)))
+                if (s->m_line && (s->m_duenn || s->m_points.size() > 2 * qsizetype(m_spalten))) {
                     zeigePunkte(s, m_xAxis->min(), m_xAxis->max());
+                    s->m_bild->update();
+                }
     }
     const QFontMetricsF fm(m_xAxis->labelsFont());
     const QString widest =
