@@ -89,7 +89,6 @@ void LineGraph::removeAllSeries()
 
 void LineGraph::syncSeries()
 {
-    QChart *c = chart();
     double xFrom = m_xMin, xTo = m_xMax;
     double yFrom = yMin(), yTo = yMax();
     if (m_autoScale) {
@@ -115,34 +114,9 @@ void LineGraph::syncSeries()
     if (!(xTo > xFrom))
         xTo = xFrom + 1;
 
-    // The chart lays out and strokes a series anew for its new points and again for a new
-    // range. A thinned line gets new points with every reading of an online run, and the
-    // range grows with it: it is emptied first, so that only its new points are laid out.
-    const auto anders = [](double a, double b) { return !qFuzzyCompare(a, b); };
-    const bool neuerBereich = anders(m_xAxis->min(), xFrom) || anders(m_xAxis->max(), xTo) ||
-                              (m_autoScale && yTo > yFrom &&
-                               (anders(m_yAxis->min(), yFrom) || anders(m_yAxis->max(), yTo)));
     for (LineGraphSeries *s : std::as_const(m_series)) {
-        if (!s->m_line) {
-            s->m_line = new QLineSeries;
-            s->m_line->setName(s->m_name);
-            s->m_line->setPen(linienStift(s->m_color, kStiftBreite));
-            // No OpenGL: such series are missing from grabs and prints.
-            s->m_line->setUseOpenGL(false);
-            // The chart's own item stays for the legend but draws nothing; ours draws the
-            // line at the same place in the stacking order.
-            s->m_line->setOpacity(0);
-            const QList<QGraphicsItem *> vorher = c->childItems();
-            c->addSeries(s->m_line);
-            s->m_line->attachAxis(m_xAxis);
-            s->m_line->attachAxis(m_yAxis);
-            s->m_bild = new LineGraphItem(c, s->m_line, m_xAxis, m_yAxis);
-            for (QGraphicsItem *item : c->childItems())
-                if (item != s->m_bild && !vorher.contains(item))
-                    s->m_bild->setZValue(item->zValue());
-        }
-        if (neuerBereich && wirdVerduennt(s, xFrom, xTo))
-            s->m_line->clear();
+        if (!s->m_line)
+            neueLinie(s);
     }
     setAxisRange(m_xAxis, xFrom, xTo);
     if (m_autoScale && yTo > yFrom)
@@ -153,12 +127,29 @@ void LineGraph::syncSeries()
     }
 }
 
-bool LineGraph::wirdVerduennt(const LineGraphSeries *s, double xFrom, double xTo) const
+void LineGraph::neueLinie(LineGraphSeries *s)
 {
-    const qsizetype n = s->m_points.size();
-    return n > 2 * qsizetype(m_spalten) &&
-           !(s->m_duenn &&
-             s->m_duennSchluessel == LineGraphSeries::DuennSchluessel{n, xFrom, xTo, m_spalten});
+    QChart *c = chart();
+    s->m_line = new QLineSeries;
+    s->m_line->setName(s->m_name);
+    s->m_line->setPen(linienStift(s->m_color, kStiftBreite));
+    // No OpenGL: such series are missing from grabs and prints.
+    s->m_line->setUseOpenGL(false);
+    // The chart's own item stays for the legend but draws nothing: it would lay out and
+    // stroke the whole line anew for every new point and every new range. It neither follows
+    // the axes nor the series' points; our item draws the line, at its place in the stacking
+    // order.
+    s->m_line->setOpacity(0);
+    const QList<QGraphicsItem *> vorher = c->childItems();
+    c->addSeries(s->m_line);
+    s->m_bild = new LineGraphItem(c, s->m_line, m_xAxis, m_yAxis);
+    for (QGraphicsItem *item : c->childItems()) {
+        if (item == s->m_bild || vorher.contains(item))
+            continue;
+        s->m_bild->setZValue(item->zValue());
+        if (QGraphicsObject *chartItem = item->toGraphicsObject())
+            QObject::disconnect(s->m_line, nullptr, chartItem, nullptr);
+    }
 }
 
 void LineGraph::zeigePunkte(LineGraphSeries *s, double xFrom, double xTo)
