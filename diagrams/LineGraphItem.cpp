@@ -10,16 +10,16 @@
 #include <vector>
 
 LineGraphItem::LineGraphItem(QChart *chart, QLineSeries *line, QValueAxis *xAxis, QValueAxis *yAxis)
-    : QGraphicsItem(chart), m_chart(chart), m_line(line), m_xAxis(xAxis), m_yAxis(yAxis)
+    : QGraphicsObject(chart), m_chart(chart), m_line(line), m_xAxis(xAxis), m_yAxis(yAxis)
 {
-    setFlag(QGraphicsItem::ItemHasNoContents, false);
+    setAcceptedMouseButtons(Qt::NoButton);
+    // The line stays within the plot area, which stays within the chart.
+    connect(chart, &QGraphicsWidget::geometryChanged, this, [this] { prepareGeometryChange(); });
 }
 
 QRectF LineGraphItem::boundingRect() const
 {
-    // Drawing is clipped to the plot area, wherever the chart's layout puts it; a rectangle
-    // that holds any chart saves following the layout.
-    return QRectF(-1e6, -1e6, 2e6, 2e6);
+    return QRectF(QPointF(0, 0), m_chart->size());
 }
 
 void LineGraphItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)

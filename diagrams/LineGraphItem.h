@@ -1,16 +1,17 @@
 #pragma once
 
-#include <QGraphicsItem>
+#include <QGraphicsObject>
 
 class QChart;
 class QLineSeries;
 class QValueAxis;
 
 // Draws one line series of the line graph in place of the chart's own item, which stays in
-// the chart for the legend and the series' data but draws nothing. The chart's item redoes
-// its whole geometry and outline for every change and draws segment by segment; this one
-// maps the points only when it paints, with the same arithmetic, so it looks the same.
-class LineGraphItem : public QGraphicsItem {
+// the chart for the legend but draws nothing. The chart's item lays out and strokes the whole
+// line anew for every new point and every new range; this one only maps the points when it
+// paints, with the chart's arithmetic, so that the picture stays the same pixel for pixel.
+class LineGraphItem : public QGraphicsObject {
+    Q_OBJECT
 public:
     LineGraphItem(QChart *chart, QLineSeries *line, QValueAxis *xAxis, QValueAxis *yAxis);
 
