@@ -20,11 +20,6 @@ constexpr quint32 kBlau = 0xFF0000;
 constexpr quint32 kRot = 0x0000FF;
 constexpr quint32 kMagenta = 0xFF00FF;
 
-QString titel(const Programmzustand &z)
-{
-    return QStringLiteral("Los-Nr.:") + z.txtEingabe3;
-}
-
 } // namespace
 
 Diagramme::Diagramme(Programmzustand &state, DialogService &dialogs, Shell &shell, QObject *parent)
@@ -98,6 +93,16 @@ int Diagramme::Nachkommastellen(const QString &einheit, qint32 min, qint32 max)
     return spanne <= 20 ? 1 : 0;
 }
 
+const QString &Diagramme::titel()
+{
+    if (!m_titelGemacht || m_titelLos != m_state.txtEingabe3) {
+        m_titelLos = m_state.txtEingabe3;
+        m_titel = QStringLiteral("Los-Nr.:") + m_titelLos;
+        m_titelGemacht = true;
+    }
+    return m_titel;
+}
+
 void Diagramme::Zeichne_Linie()
 {
     Programmzustand &z = m_state;
@@ -110,7 +115,7 @@ void Diagramme::Zeichne_Linie()
     g->setXRange(1, z.DiagrammAnzahl);
     g->setYRange(z.DiagrammMin, z.DiagrammMax);
     g->setAutoScale(false);
-    g->setTitle(titel(z));
+    g->setTitle(titel());
     if (z.DiagrammNr == 1) {
         QString reihe, achse;
         if (Einheitentabelle(z.Einheit, &reihe, &achse)) {
@@ -139,7 +144,7 @@ void Diagramme::Balken_Einstellungen(int decimals)
     const double unten = std::min(0.0, double(z.DiagrammMin));
     b->setYIncrement((double(z.DiagrammMax) - unten) / 20.0);
     b->setYRange(unten, z.DiagrammMax);
-    b->setTitle(titel(z));
+    b->setTitle(titel());
     if (z.DiagrammNr != 1)
         return;
     if (Numbers::isNumeric(z.txtTolmin)) {

@@ -62,6 +62,9 @@ private:
     void Balken_Einstellungen(int decimals);
     bool Balken_Werte();
     void SavePicture(Graph *graph);
+    // The title of both graphs; made anew only when the lot number has changed, since every
+    // value of a series passes here.
+    const QString &titel();
 
     Programmzustand &m_state;
     DialogService &m_dialogs;
@@ -71,4 +74,7 @@ private:
     // The bar series that holds the measured values, as opposed to a tolerance bar.
     QPointer<BarGraphSeries> m_messwertBalken;
     int m_balkenschritt = 1;
+    QString m_titel;
+    QString m_titelLos;
+    bool m_titelGemacht = false;
 };

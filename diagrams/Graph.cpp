@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QLegend>
 #include <QPageSize>
 #include <QPainter>
@@ -72,6 +73,9 @@ Graph::Graph(QWidget *parent) : QChartView(new QChart, parent)
     // A change moves the whole chart (a new reading rescales the axis): one repaint of the
     // whole view, rather than a region of many pieces that every line is clipped against.
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    // The items move with every new range and layout; an index of their places costs more
+    // to keep up than the search through a few dozen items it spares.
+    scene()->setItemIndexMethod(QGraphicsScene::NoIndex);
 
     m_yAxis = new QValueAxis(c);
     m_yAxis->setTitleFont(graphFont(0, true));

@@ -1,5 +1,6 @@
 #include "LineGraph.h"
 
+#include "LineGraphItem.h"
 #include "LineGraphSeries.h"
 
 #include <QChart>
@@ -78,6 +79,8 @@ LineGraphSeries *LineGraph::addSeries(const QString &name, quint32 color)
 
 void LineGraph::removeAllSeries()
 {
+    for (LineGraphSeries *s : std::as_const(m_series))
+        delete s->m_bild;
     chart()->removeAllSeries();
     qDeleteAll(m_series);
     m_series.clear();
@@ -86,7 +89,6 @@ void LineGraph::removeAllSeries()
 
 void LineGraph::syncSeries()
 {
-    QChart *c = chart();
     double xFrom = m_xMin, xTo = m_xMax;
     double yFrom = yMin(), yTo = yMax();
     if (m_autoScale) {
@@ -112,40 +114,42 @@ void LineGraph::syncSeries()
     if (!(xTo > xFrom))
         xTo = xFrom + 1;
 
-    // The chart lays out and strokes a series anew for its new points and again for a new
-    // range. A thinned line gets new points with every reading of an online run, and the
-    // range grows with it: it is emptied first, so that only its new points are laid out.
-    const auto anders = [](double a, double b) { return !qFuzzyCompare(a, b); };
-    const bool neuerBereich = anders(m_xAxis->min(), xFrom) || anders(m_xAxis->max(), xTo) ||
-                              (m_autoScale && yTo > yFrom &&
-                               (anders(m_yAxis->min(), yFrom) || anders(m_yAxis->max(), yTo)));
     for (LineGraphSeries *s : std::as_const(m_series)) {
-        if (!s->m_line) {
-            s->m_line = new QLineSeries;
-            s->m_line->setName(s->m_name);
-            s->m_line->setPen(linienStift(s->m_color, kStiftBreite));
-            // No OpenGL: such series are missing from grabs and prints.
-            s->m_line->setUseOpenGL(false);
-            c->addSeries(s->m_line);
-            s->m_line->attachAxis(m_xAxis);
-            s->m_line->attachAxis(m_yAxis);
-        }
-        if (neuerBereich && wirdVerduennt(s, xFrom, xTo))
-            s->m_line->clear();
+        if (!s->m_line)
+            neueLinie(s);
     }
     setAxisRange(m_xAxis, xFrom, xTo);
     if (m_autoScale && yTo > yFrom)
         setAxisRange(m_yAxis, yFrom, yTo);
-    for (LineGraphSeries *s : std::as_const(m_series))
+    for (LineGraphSeries *s : std::as_const(m_series)) {
         zeigePunkte(s, xFrom, xTo);
+        s->m_bild->update();
+    }
 }
 
-bool LineGraph::wirdVerduennt(const LineGraphSeries *s, double xFrom, double xTo) const
+void LineGraph::neueLinie(LineGraphSeries *s)
 {
-    const qsizetype n = s->m_points.size();
-    return n > 2 * qsizetype(m_spalten) &&
-           !(s->m_duenn &&
-             s->m_duennSchluessel == LineGraphSeries::DuennSchluessel{n, xFrom, xTo, m_spalten});
+    QChart *c = chart();
+    s->m_line = new QLineSeries;
+    s->m_line->setName(s->m_name);
+    s->m_line->setPen(linienStift(s->m_color, kStiftBreite));
+    // No OpenGL: such series are missing from grabs and prints.
+    s->m_line->setUseOpenGL(false);
+    // The chart's own item stays for the legend but draws nothing: it would lay out and
+    // stroke the whole line anew for every new point and every new range. It neither follows
+    // the axes nor the series' points; our item draws the line, at its place in the stacking
+    // order.
+    s->m_line->setOpacity(0);
+    const QList<QGraphicsItem *> vorher = c->childItems();
+    c->addSeries(s->m_line);
+    s->m_bild = new LineGraphItem(c, s->m_line, m_xAxis, m_yAxis);
+    for (QGraphicsItem *item : c->childItems()) {
+        if (item == s->m_bild || vorher.contains(item))
+            continue;
+        s->m_bild->setZValue(item->zValue());
+        if (QGraphicsObject *chartItem = item->toGraphicsObject())
+            QObject::disconnect(s->m_line, nullptr, chartItem, nullptr);
+    }
 }
 
 void LineGraph::zeigePunkte(LineGraphSeries *s, double xFrom, double xTo)
@@ -233,6 +237,7 @@ void LineGraph::pointAdded(LineGraphSeries *series)
     }
     series->m_line->append(series->m_points.last());
     series->m_shown = series->m_points.size();
+    series->m_bild->update();
 }
 
 void LineGraph::layoutTicks(const QSizeF &chartSize)
@@ -244,8 +249,10 @@ void LineGraph::layoutTicks(const QSizeF &chartSize)
         m_spalten = spalten;
         if (drawing())
             for (LineGraphSeries *s : std::as_const(m_series))
-                if (s->m_line && (s->m_duenn || s->m_points.size() > 2 * qsizetype(m_spalten)))
+                if (s->m_line && (s->m_duenn || s->m_points.size() > 2 * qsizetype(m_spalten))) {
                     zeigePunkte(s, m_xAxis->min(), m_xAxis->max());
+                    s->m_bild->update();
+                }
     }
     const QFontMetricsF fm(m_xAxis->labelsFont());
     const QString widest =

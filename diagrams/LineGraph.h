@@ -50,9 +50,9 @@ protected:
 private:
     friend class LineGraphSeries;
     void pointAdded(LineGraphSeries *series);
+    // The chart's series for the legend and our item that draws it.
+    void neueLinie(LineGraphSeries *series);
     void zeigePunkte(LineGraphSeries *series, double xFrom, double xTo);
-    // The series is handed to the chart thinned anew for this range.
-    bool wirdVerduennt(const LineGraphSeries *series, double xFrom, double xTo) const;
 
     QValueAxis *m_xAxis = nullptr;
     QList<LineGraphSeries *> m_series;

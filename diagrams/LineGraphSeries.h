@@ -6,6 +6,7 @@
 #include <QString>
 
 class LineGraph;
+class LineGraphItem;
 class QLineSeries;
 
 // One series of the line graph: a line through its points in one colour. Points arrive one
@@ -26,8 +27,9 @@ private:
     QString m_name;
     quint32 m_color;
     QList<QPointF> m_points;
-    QLineSeries *m_line = nullptr; // owned by the chart
-    qsizetype m_shown = 0;         // points the chart already has
+    QLineSeries *m_line = nullptr;   // owned by the chart
+    LineGraphItem *m_bild = nullptr; // draws m_line; a child item of the chart
+    qsizetype m_shown = 0;           // points the chart already has
     // The chart holds a thinned copy, made for these points, range and columns.
     struct DuennSchluessel {
         qsizetype punkte = 0;
