@@ -157,12 +157,13 @@ void Zeilenliste::dataChanged(const QModelIndex &topLeft, const QModelIndex &bot
 {
     // The last row gives every row its size.
     if (topLeft.isValid() && topLeft.parent() == rootIndex() && bottomRight.row() == zeilen() - 1) {
-        const QSize vorher = zeilengroesse();
+        const int hoehe = zeilenhoehe();
+        const int breite = zeilenbreite();
         m_groesse = QSize();
-        if (zeilengroesse() != vorher) {
-            updateGeometries();
+        updateGeometries();
+        // Rows narrower than the viewport are drawn across it whatever their text.
+        if (zeilenhoehe() != hoehe || zeilenbreite() != breite)
             viewport()->update();
-        }
     }
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }

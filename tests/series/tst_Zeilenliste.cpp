@@ -1,6 +1,7 @@
 #include "Zeilenliste.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTest>
@@ -191,7 +192,9 @@ void tst_Zeilenliste::rowsAddedOneByOneAllShownInOrder()
         p.neu.selectionModel()->setCurrentIndex(p.model.index(i),
                                                 QItemSelectionModel::ClearAndSelect);
         p.neu.scrollTo(p.model.index(i));
-        if (i % 7 == 0)
+        // Drawn after every row at the end (a row's worth scrolled at a time), after
+        // several at the start.
+        if (i % 7 == 0 || i > alle.size() - 20)
             QApplication::processEvents();
         // The newest row is on the screen, whole.
         QVERIFY(p.neu.viewport()->rect().contains(p.neu.visualRect(p.model.index(i))));
@@ -202,7 +205,9 @@ void tst_Zeilenliste::rowsAddedOneByOneAllShownInOrder()
                                              QItemSelectionModel::ClearAndSelect);
     fertig.scrollTo(ganz.index(alle.size() - 1));
     QApplication::processEvents();
-    QCOMPARE(unterschied(p.neu.grab().toImage(), fertig.grab().toImage()), QString());
+    // What the screen shows (rows moved there and rows drawn anew) is the list drawn at once.
+    const QImage schirm = p.neu.screen()->grabWindow(p.neu.winId()).toImage();
+    QCOMPARE(unterschied(schirm, fertig.grab().toImage()), QString());
     // Scrolled back row by row, each row shows its own entry at its place.
     for (int r = alle.size() - 1; r >= 0; --r) {
         p.neu.scrollTo(p.model.index(r));
