@@ -2,16 +2,16 @@
 
 #include "Messreihe.h"
 #include "Programmzustand.h"
+#include "Zeilenliste.h"
 
 #include <QAction>
-#include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStringListModel>
 #include <QVBoxLayout>
 
 MesswertlisteWidget::MesswertlisteWidget(Messreihe &reihe, QWidget *parent)
-    : QWidget(parent), m_reihe(reihe), m_liste(new QListView(this)),
+    : QWidget(parent), m_reihe(reihe), m_liste(new Zeilenliste(this)),
       m_model(new QStringListModel(this)), m_menu(new QMenu(QStringLiteral("&Messdaten:"), this))
 {
     setObjectName(QStringLiteral("stat1"));

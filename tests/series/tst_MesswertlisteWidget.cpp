@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QListView>
 #include <QMenu>
+#include <QScreen>
 #include <QStringListModel>
 #include <QTest>
 
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void shortcutsActOnSelection();
     void rightButtonOpensMenu();
     void singleEntryAddsOneRowSelectedAndInView();
+    void readingsOneByOneShowAsTheEvaluatedSeries_data();
+    void readingsOneByOneShowAsTheEvaluatedSeries();
 
 private:
     struct Umgebung {
@@ -166,6 +169,54 @@ void tst_MesswertlisteWidget::singleEntryAddsOneRowSelectedAndInView()
     QCOMPARE(model->rowCount(), 301);
     QCOMPARE(model->index(10, 0).data().toString(), QStringLiteral("DELETE !"));
     QCOMPARE(u->widget.selectedRow(), 300);
+}
+
+void tst_MesswertlisteWidget::readingsOneByOneShowAsTheEvaluatedSeries_data()
+{
+    QTest::addColumn<int>("vorher");
+    QTest::addColumn<int>("neu");
+    QTest::newRow("into an empty list") << 0 << 40;
+    QTest::newRow("after 300 evaluated") << 300 << 25;
+    QTest::newRow("number grows a digit") << 990 << 15;
+}
+
+// Readings of an online run, each entered and drawn in turn: the list holds every entry in
+// order, the screen shows the last one selected at the bottom, as a list filled with the
+// whole series at once and its last entry selected.
+void tst_MesswertlisteWidget::readingsOneByOneShowAsTheEvaluatedSeries()
+{
+    QFETCH(int, vorher);
+    QFETCH(int, neu);
+    QStringList zeilen;
+    for (int i = 1; i <= vorher + neu; ++i)
+        zeilen << QStringLiteral("%1: %2 µm").arg(i).arg(i % 97 + 1);
+    // The whole series evaluated at once, its last entry selected as a run leaves it.
+    Umgebung ganz;
+    ganz.auswerten(zeilen.join(QStringLiteral("\r\n")));
+    const QStringList soll = ganz.z.stat1Mess;
+    QCOMPARE(soll.size(), vorher + neu);
+
+    u->widget.resize(200, 150);
+    u->widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&u->widget));
+    if (vorher > 0)
+        u->auswerten(zeilen.mid(0, vorher).join(QStringLiteral("\r\n")));
+    for (int i = vorher; i < vorher + neu; ++i) {
+        u->reihe.listenEintragSetzen(i, soll.at(i), true);
+        QApplication::processEvents();
+    }
+    auto *model = qobject_cast<QStringListModel *>(u->widget.liste()->model());
+    QCOMPARE(model->stringList(), soll);
+    QCOMPARE(u->widget.selectedRow(), vorher + neu - 1);
+    const QImage schirm = u->widget.screen()->grabWindow(u->widget.winId()).toImage();
+    u->widget.hide();
+
+    ganz.widget.resize(200, 150);
+    ganz.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ganz.widget));
+    ganz.reihe.listenEintragSetzen(soll.size() - 1, soll.last(), true);
+    QApplication::processEvents();
+    QCOMPARE(ganz.widget.grab().toImage(), schirm);
 }
 
 QTEST_MAIN(tst_MesswertlisteWidget)
