@@ -177,6 +177,7 @@ void Zeilenliste::changeEvent(QEvent *event)
 
 void Zeilenliste::resizeEvent(QResizeEvent *event)
 {
+    // Past the list view's own, which would lay out every row again for the new width.
     QAbstractItemView::resizeEvent(event);
 }
 
