@@ -123,13 +123,18 @@ void tst_LineGraphItem::appendedEqualsDrawnAfresh()
 // chart changes (fixed ranges).
 void tst_LineGraphItem::newPointRepaintsTheView()
 {
+    // A shown graph of 20 points on a fixed range of 50.
+    const auto zwanzig = [](LineGraph &g) {
+        g.resize(600, 400);
+        einrichten(g);
+        g.setXRange(1, 50);
+        LineGraphSeries *s = g.addSeries(QStringLiteral("Schichtdicke"), 0xFF0000);
+        for (int i = 1; i <= 20; ++i)
+            s->addPoint(i, wert(i));
+        return s;
+    };
     LineGraph g;
-    g.resize(600, 400);
-    einrichten(g);
-    g.setXRange(1, 50);
-    LineGraphSeries *s = g.addSeries(QStringLiteral("Schichtdicke"), 0xFF0000);
-    for (int i = 1; i <= 20; ++i)
-        s->addPoint(i, wert(i));
+    LineGraphSeries *s = zwanzig(g);
     g.setDrawing(true);
     g.show();
     QVERIFY(QTest::qWaitForWindowExposed(&g));
@@ -151,13 +156,7 @@ void tst_LineGraphItem::newPointRepaintsTheView()
     QVERIFY(nachher != vorher);
 
     LineGraph einmal;
-    einmal.resize(600, 400);
-    einrichten(einmal);
-    einmal.setXRange(1, 50);
-    LineGraphSeries *t = einmal.addSeries(QStringLiteral("Schichtdicke"), 0xFF0000);
-    for (int i = 1; i <= 20; ++i)
-        t->addPoint(i, wert(i));
-    t->addPoint(21, 39);
+    zwanzig(einmal)->addPoint(21, 39);
     einmal.setDrawing(true);
     einmal.show();
     QVERIFY(QTest::qWaitForWindowExposed(&einmal));
