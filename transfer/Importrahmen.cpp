@@ -202,6 +202,7 @@ void Importrahmen::Empfange_Daten(int nachlaufMs)
     m_gesucht = 0;
     m_endeEmpfangen = false;
     m_voll = false;
+    m_nachlauf = QDeadlineTimer(0);
     while (!gestoppt()) {
         m_shell.yield();
         // Read only after the receive event: once kSchwelle characters have gathered, every
@@ -234,8 +235,10 @@ void Importrahmen::Empfange_Daten(int nachlaufMs)
     // error) and fewer characters than the threshold came after it.
     if (m_ende != Ende::Geschlossen)
         aufnehmen(m_link.InputBytes());
+    // The trailing time runs from here; the line stays up for it. Datenpuffer takes nothing
+    // more, so the end step evaluates meanwhile and closes the port once it is over.
     if (m_ende == Ende::Laeuft || m_ende == Ende::Esc)
-        Warte(nachlaufMs);
+        m_nachlauf = QDeadlineTimer(nachlaufMs, Qt::PreciseTimer);
 }
 
 bool Importrahmen::sammeln(int ms)
@@ -273,9 +276,11 @@ void Importrahmen::Transfer_Ende()
         return;
     }
     m_shell.MenueFrei();
-    m_link.setRTSEnable(false);
-    m_link.setDTREnable(false);
-    m_link.setPortOpen(false);
+    // With the trailing time still running the port closes after the evaluation; an
+    // unplugged adapter or a stop without it closes at once, as before any message.
+    const bool nachlauf = m_nachlauf.remainingTimeNSecs() > 0;
+    if (!nachlauf)
+        leitungAus();
     m_fenster.setHinweis(QString());
     m_fenster.setHilfethema(1);
     m_fenster.setFortschrittSichtbar(false);
@@ -297,4 +302,17 @@ void Importrahmen::Transfer_Ende()
     // An import that brought no value leaves nothing to save.
     if (!m_z.stat1Mess.isEmpty())
         m_z.Ungespeichert = true;
+    // The evaluation took its part of the trailing time: the end comes that much sooner.
+    if (nachlauf) {
+        Warte(double(m_nachlauf.remainingTimeNSecs()) / 1e6);
+        leitungAus();
+    }
+}
+
+void Importrahmen::leitungAus()
+{
+    m_nachlauf = QDeadlineTimer(0);
+    m_link.setRTSEnable(false);
+    m_link.setDTREnable(false);
+    m_link.setPortOpen(false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 
 class DialogService;
@@ -44,17 +45,20 @@ public:
     bool Startsequenz(const QString &einstellungen, bool einheitMM = false);
 
     // Appends what arrives to Datenpuffer until "End" is anywhere in it, the exchange is
-    // stopped or kMaxZeichen have come, then takes what still waits on the link and waits
-    // nachlaufMs. Reads only while the link's most recent event is the receive event, and
+    // stopped or kMaxZeichen have come, then takes what still waits on the link. The port
+    // stays open nachlaufMs from then (Transfer_Ende waits what is left of it). Reads only while the link's most recent event is the receive event, and
     // after a read lets the next piece gather up to kSammelMs (not when "End" comes). A
     // piece whose first character has code 127 or more is dropped, unless it begins with
     // the micro sign. Each kept piece holding a carriage return moves the progress bar,
     // which starts again at its maximum.
     void Empfange_Daten(int nachlaufMs);
 
-    // The end: menus free, RTS and DTR off, port closed, transfer window tidied, the
-    // received text evaluated (with the evaluation's warnings); an unplugged adapter is
-    // reported first. When the program ends meanwhile, only the window is tidied.
+    // The end: menus free, transfer window tidied, the received text evaluated (with the
+    // evaluation's warnings; an unplugged adapter is reported first), then, once the trailing
+    // time of Empfange_Daten is over, RTS and DTR off and the port closed. The evaluation
+    // runs within the trailing time: Datenpuffer takes nothing after the receive loop, so
+    // only the port's closing has to wait for it. When the program ends meanwhile, only the
+    // window is tidied.
     void Transfer_Ende();
 
     // A fixed pause of the protocol. It yields, so the window paints and Esc, the close
@@ -105,6 +109,8 @@ private:
     // Waits ms while characters gather on the link; returns early when "End" is among them
     // (true), or the port closed.
     bool sammeln(int ms);
+    // RTS and DTR off, the port closed.
+    void leitungAus();
 
     Programmzustand &m_z;
     Messreihe &m_reihe;
@@ -120,4 +126,6 @@ private:
     int m_maximum = 0;
     // Datenpuffer has been searched for "End" up to here.
     qsizetype m_gesucht = 0;
+    // The port closes no sooner than this: the trailing time of the receive loop.
+    QDeadlineTimer m_nachlauf = QDeadlineTimer(0);
 };
