@@ -114,11 +114,12 @@ void BM_ReadingUpdate(benchmark::State &state)
 {
     lesen(state, false);
 }
+// Fifteen repetitions: on a shared machine single ones vary by a third.
 BENCHMARK(BM_Reading)
     ->Arg(100)
     ->Arg(10000)
     ->Iterations(10)
-    ->Repetitions(5)
+    ->Repetitions(15)
     ->ReportAggregatesOnly()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadingUpdate)

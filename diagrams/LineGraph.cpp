@@ -167,6 +167,7 @@ void LineGraph::zeigePunkte(LineGraphSeries *s, double xFrom, double xTo)
         if (!s->m_duenn)
             s->m_line->setPen(linienStift(s->m_color, 1.0));
         s->m_duenn = true;
+        s->m_bild->setBand(true);
         s->m_duennSchluessel = schluessel;
         s->m_shown = n;
         return;
@@ -184,6 +185,7 @@ void LineGraph::zeigePunkte(LineGraphSeries *s, double xFrom, double xTo)
     if (s->m_duenn)
         s->m_line->setPen(linienStift(s->m_color, kStiftBreite));
     s->m_duenn = false;
+    s->m_bild->setBand(false);
     s->m_shown = n;
 }
 

@@ -1,10 +1,14 @@
 #include "LineGraph.h"
+#include "LineGraphItem.h"
 #include "LineGraphSeries.h"
 
 #include <QAbstractScrollArea>
 #include <QChart>
 #include <QImage>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 // The line graph's own line item: what it draws must follow every new point and range, and
 // look the same as a graph drawn once from the same points.
@@ -14,6 +18,8 @@ private Q_SLOTS:
     void appendedEqualsDrawnAfresh_data();
     void appendedEqualsDrawnAfresh();
     void newPointRepaintsTheView();
+    void bandCoversWhereTheLineRuns_data();
+    void bandCoversWhereTheLineRuns();
 };
 
 namespace {
@@ -162,6 +168,68 @@ void tst_LineGraphItem::newPointRepaintsTheView()
     QVERIFY(QTest::qWaitForWindowExposed(&einmal));
     QCoreApplication::sendPostedEvents();
     QCOMPARE(nachher, einmal.grab().toImage());
+}
+
+void tst_LineGraphItem::bandCoversWhereTheLineRuns_data()
+{
+    QTest::addColumn<int>("punkte");
+    QTest::addColumn<bool>("verrauscht"); // else a smooth wave
+    QTest::addColumn<bool>("band");       // drawn as a band at all
+    QTest::newRow("10000 noisy") << 10000 << true << true;
+    QTest::newRow("10000 smooth") << 10000 << false << true;
+    QTest::newRow("2000 noisy") << 2000 << true << true;
+    QTest::newRow("1000, not thinned") << 1000 << true << false;
+}
+
+// The band drawn for a thinned line covers the pixels the line's segments cover: the same
+// picture, but for the shading along its edges.
+void tst_LineGraphItem::bandCoversWhereTheLineRuns()
+{
+    QFETCH(int, punkte);
+    QFETCH(bool, verrauscht);
+    QFETCH(bool, band);
+    LineGraph g;
+    einrichten(g);
+    g.setXRange(1, punkte);
+    LineGraphSeries *s = g.addSeries(QStringLiteral("Schichtdicke"), 0xFF0000);
+    for (int i = 1; i <= punkte; ++i)
+        s->addPoint(i, verrauscht ? wert(i) : 20 + 10 * std::sin(i / 300.0));
+    g.setDrawing(true);
+    const QSize groesse(800, 500);
+    const QImage alsBand = g.toImage(groesse);
+
+    LineGraphItem *item = nullptr;
+    for (QGraphicsItem *i : g.chart()->childItems())
+        if (auto *l = dynamic_cast<LineGraphItem *>(i))
+            item = l;
+    QVERIFY(item);
+    QCOMPARE(item->band(), band);
+    item->setBand(false);
+    const QImage alsLinie = g.toImage(groesse);
+    if (!band) {
+        QCOMPARE(alsBand, alsLinie);
+        return;
+    }
+    // Blue where the line is, grey where it is not: a pixel counts as the line's where its
+    // red is less than half the background's, as none where it is more than three quarters.
+    const auto drin = [](QRgb p) { return qBlue(p) > 200 && qRed(p) < 112; };
+    const auto draussen = [](const QImage &bild, int x, int y) {
+        // Nothing of the line next to it either: an edge may lie a pixel further.
+        for (int v = std::max(0, y - 1); v <= std::min(bild.height() - 1, y + 1); ++v)
+            for (int u = std::max(0, x - 1); u <= std::min(bild.width() - 1, x + 1); ++u)
+                if (qRed(bild.pixel(u, v)) <= 168)
+                    return false;
+        return true;
+    };
+    int linie = 0, anders = 0;
+    for (int y = 0; y < groesse.height(); ++y)
+        for (int x = 0; x < groesse.width(); ++x) {
+            const bool inBand = drin(alsBand.pixel(x, y)), inLinie = drin(alsLinie.pixel(x, y));
+            linie += inLinie;
+            anders += (inBand && draussen(alsLinie, x, y)) || (inLinie && draussen(alsBand, x, y));
+        }
+    QVERIFY2(linie > groesse.width(), qPrintable(QString::number(linie)));
+    QVERIFY2(anders * 100 < linie, qPrintable(QStringLiteral("%1 of %2").arg(anders).arg(linie)));
 }
 
 QTEST_MAIN(tst_LineGraphItem)
