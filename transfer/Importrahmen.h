@@ -46,11 +46,11 @@ public:
 
     // Appends what arrives to Datenpuffer until "End" is anywhere in it, the exchange is
     // stopped or kMaxZeichen have come, then takes what still waits on the link. The port
-    // stays open nachlaufMs from then (Transfer_Ende waits what is left of it). Reads only while the link's most recent event is the receive event, and
-    // after a read lets the next piece gather up to kSammelMs (not when "End" comes). A
-    // piece whose first character has code 127 or more is dropped, unless it begins with
-    // the micro sign. Each kept piece holding a carriage return moves the progress bar,
-    // which starts again at its maximum.
+    // stays open nachlaufMs from then (Transfer_Ende waits what is left of it). Reads only while
+    // the link's most recent event is the receive event, and after a read lets the next piece
+    // gather up to kSammelMs (not when "End" comes). A piece whose first character has code 127 or
+    // more is dropped, unless it begins with the micro sign. Each kept piece holding a carriage
+    // return moves the progress bar, which starts again at its maximum.
     void Empfange_Daten(int nachlaufMs);
 
     // The end: menus free, transfer window tidied, the received text evaluated (with the
