@@ -50,12 +50,32 @@ void einpassen(QLineEdit *box, int hoehe)
     // The frame and QLineEdit's own margin of 2 px a side.
     const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
     const int breite = box->width() - 2 * frame - 4 - rand.left() - rand.right() - 2;
-    int px = qMax(6, hoehe);
-    for (; px > 6; --px) {
-        f.setPixelSize(px);
+    const int hoechstens = qMax(6, hoehe);
+    const auto passt = [&](int groesse, int *textBreite = nullptr) {
+        f.setPixelSize(groesse);
         const QFontMetrics fm(f);
-        if (fm.horizontalAdvance(text) <= breite && fm.height() <= box->height() - 2 * frame)
-            break;
+        const int b = fm.horizontalAdvance(text);
+        if (textBreite)
+            *textBreite = b;
+        return b <= breite && fm.height() <= box->height() - 2 * frame;
+    };
+    // Width and height grow with the size: from the size the width at the largest one
+    // points to, a step or two up or down finds it. Every size looked at loads a font, and
+    // the display fits its font at every reading.
+    int gross = 0;
+    int px = hoechstens;
+    if (!passt(px, &gross)) {
+        px = gross > 0
+                 ? qBound(6, int(qint64(hoechstens) * qMax(breite, 0) / gross), hoechstens - 1)
+                 : hoechstens - 1;
+        if (passt(px)) {
+            while (px + 1 < hoechstens && passt(px + 1))
+                ++px;
+        } else {
+            while (px > 6 && !passt(px - 1))
+                --px;
+            px = qMax(6, px - 1);
+        }
     }
     f.setPixelSize(px);
     if (box->font() != f)
