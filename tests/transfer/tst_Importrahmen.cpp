@@ -65,7 +65,7 @@ struct Umgebung : TransferStrecke {
         }
     }
     // The frame as an importer runs it; vorher runs between the start and the receive loop.
-    bool importieren(int maximum = 50, const std::function<void()> &vorher = {})
+    bool importieren(int maximum = 50, const std::function<void()> &vorher = {}, int nachlaufMs = 0)
     {
         ablauf.start();
         const bool gestartet = rahmen.Startsequenz(QStringLiteral("38400,n,8,1"));
@@ -74,7 +74,7 @@ struct Umgebung : TransferStrecke {
             rahmen.fortschrittBeginnen(maximum);
             if (vorher)
                 vorher();
-            rahmen.Empfange_Daten(0);
+            rahmen.Empfange_Daten(nachlaufMs);
             fenster.verbergen();
             shell.MenueFrei();
             rahmen.Transfer_Ende();
@@ -94,6 +94,7 @@ private Q_SLOTS:
     void behalten();
     void endeUeberZweiLesungen();
     void textNachEndeBleibt();
+    void auswertungInDerNachlaufzeit();
     void stoerstueckVerworfenMikroBehalten();
     void escVorDenDaten();
     void escVorherLosgelassenStopptNicht();
@@ -162,6 +163,35 @@ void tst_Importrahmen::textNachEndeBleibt()
     QVERIFY(u.importieren());
     QVERIFY2(u.ablauf.fertig(), qPrintable(u.ablauf.fehler()));
     QCOMPARE(u.z.stat1Mess, (QStringList{"1: 10,0 µm", "2: 20,0 µm", "3: 30,0 µm"}));
+}
+
+// The trailing time after "End" keeps the line up for the instrument; the evaluation runs
+// meanwhile, and the port closes once the time is over, not before.
+void tst_Importrahmen::auswertungInDerNachlaufzeit()
+{
+    Umgebung u;
+    QVERIFY(u.simulator());
+    u.ablauf.dann(QStringLiteral("ready"), u.empfangsbereit(),
+                  u.stuecke({kKopf + "  1:   10.0 \xB5m\r\n  2:   20.0 \xB5m\r\nEnd\r\n"}));
+    bool ausgewertet = false, offenBeimAuswerten = false;
+    u.shell.beimYield = [&] {
+        if (!ausgewertet && !u.z.stat1Mess.isEmpty()) {
+            ausgewertet = true;
+            offenBeimAuswerten = u.link.PortOpen();
+        }
+    };
+    QVERIFY(u.importieren(50, {}, 200));
+    QVERIFY2(u.ablauf.fertig(), qPrintable(u.ablauf.fehler()));
+    QCOMPARE(u.z.stat1Mess, (QStringList{"1: 10,0 µm", "2: 20,0 µm"}));
+    QVERIFY(ausgewertet);
+    QVERIFY(offenBeimAuswerten);
+    QVERIFY(!u.link.PortOpen());
+    // The simulator may notice the closing late, never early.
+    const SimTranscript t = u.protokoll();
+    QVERIFY2(t.timeOf(SimTranscript::Kind::Closed) -
+                     t.endOf(SimTranscript::Kind::ToProgram, "End") >=
+                 200,
+             qPrintable(t.dump()));
 }
 
 // A read that begins with noise is dropped whole; one that begins with the micro sign (a
