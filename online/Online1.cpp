@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,6 +42,22 @@ QFont schrift(const QStringList &namen, QFont::StyleHint ersatz)
     return f;
 }
 
+// Metrics of a font that stays loaded: loading a font asks fontconfig, which costs many times
+// more than measuring a text, and the display measures a few sizes at every reading. Kept
+// for the program's life (a font outliving the application would be unloaded too late).
+QFontMetrics metrik(const QFont &f)
+{
+    static auto *geladen = new QHash<QString, QFont>;
+    const QString schluessel = f.key();
+    auto it = geladen->constFind(schluessel);
+    if (it == geladen->cend()) {
+        if (geladen->size() >= 64)
+            geladen->clear();
+        it = geladen->insert(schluessel, f);
+    }
+    return QFontMetrics(*it);
+}
+
 // The largest pixel size up to hoehe at which text fits the box's inner width.
 void einpassen(QLineEdit *box, int hoehe)
 {
@@ -53,7 +70,7 @@ void einpassen(QLineEdit *box, int hoehe)
     const int hoechstens = qMax(6, hoehe);
     const auto passt = [&](int groesse, int *textBreite = nullptr) {
         f.setPixelSize(groesse);
-        const QFontMetrics fm(f);
+        const QFontMetrics fm = metrik(f);
         const int b = fm.horizontalAdvance(text);
         if (textBreite)
             *textBreite = b;
