@@ -55,9 +55,10 @@ void BM_Diagramme10000(benchmark::State &state)
         bar.save(QDir(folder).filePath(QStringLiteral("balkendiagramm.png")));
     }
 }
+// Fifteen repetitions: on a shared machine single ones vary by a third.
 BENCHMARK(BM_Diagramme10000)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 
 } // namespace

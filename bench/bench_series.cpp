@@ -82,9 +82,12 @@ void BM_ParseAndStatistics(benchmark::State &state)
     if (z.StatAnzahl != Messreihe::kMaxWerte || z.zeige_stat.isEmpty())
         state.SkipWithError("values not counted");
 }
+// The pass and its yardstick are compared: run them with
+// --benchmark_enable_random_interleaving=true, so that both meet the same moods of a shared
+// machine (its speed changes by half within minutes), fifteen times each.
 BENCHMARK(BM_ParseAndStatistics)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(15)
     ->ReportAggregatesOnly();
 
 // The yardstick for BM_ParseAndStatistics: a bare loop over the same lines that reads the
@@ -129,7 +132,7 @@ void BM_BareLoop(benchmark::State &state)
     if (summe <= 0)
         state.SkipWithError("nothing summed");
 }
-BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly();
 
 // As an online run feeds readings: the statistics text is rewritten after every value.
 void BM_ParseOneByOne(benchmark::State &state)

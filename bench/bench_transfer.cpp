@@ -8,7 +8,7 @@
 //   trailing wait, closing the port and the evaluation of the 10000 values with both
 //   diagrams included); the target is at most 250 ms;
 // - cpu_transfer_percent: processor time of the program's thread per wall-clock time from
-//   the first byte to "End" (target at most 1 %);
+//   the first byte to the last look (every 50 ms) while the bytes came (target at most 1 %);
 // - cpu_wait_percent: the same while it waits for the first byte (target at most 2 %).
 #include "Datentransfer.h"
 #include "HeadlessDialogService.h"
@@ -118,11 +118,14 @@ void BM_Import10000(benchmark::State &state)
                 }
                 break;
             case 4:
-                if (z.Datenpuffer.right(8).contains(QStringLiteral("End"))) {
+                // The last look while receiving: the end step may clear Datenpuffer before a
+                // look sees "End" in it (it evaluates at once now).
+                if (!z.Datenpuffer.isEmpty()) {
                     ende = jetzt;
                     cpuEnde = threadCpuSeconds();
-                    ++schritt;
                 }
+                if (z.Datenpuffer.right(8).contains(QStringLiteral("End")))
+                    ++schritt;
                 break;
             default:
                 break;
@@ -138,7 +141,7 @@ void BM_Import10000(benchmark::State &state)
         const double letztesByte = t.endOf(SimTranscript::Kind::ToProgram, "End");
         // The simulator's clock against the program's: the key was pressed at both.
         const double versatz = double(taste) - t.timeOf(SimTranscript::Kind::Trigger);
-        if (schritt < 5 || ersterBytes < 0 || letztesByte < 0) {
+        if (schritt < 4 || ende <= erstes || ersterBytes < 0 || letztesByte < 0) {
             state.SkipWithError("the import did not run through");
             return;
         }
