@@ -77,8 +77,8 @@ void einpassen(QLineEdit *box, int hoehe)
         return b <= breite && fm.height() <= box->height() - 2 * frame;
     };
     // Width and height grow with the size: from the size the width at the largest one
-    // points to, a step or two up or down finds it. Every size looked at loads a font, and
-    // the display fits its font at every reading.
+    // points to, a step or two up or down finds it, where counting down from the largest
+    // looked at some thirty sizes, and the display fits its font at every reading.
     int gross = 0;
     int px = hoechstens;
     if (!passt(px, &gross)) {
