@@ -1,11 +1,12 @@
 // Online measurement in the assembled program (main window with its four child windows and
 // the online window shown, offscreen):
 // - BM_Reading/n: one reading into a series that holds n - 1 values, from the complete line
-//   to the value list, statistics, clipboard, display and diagrams updated and painted (the
-//   loop's yields included). Reported: the median of the repetitions; n = 100 and n = 10000
-//   show whether the cost grows with the series.
-// - BM_ReadingUpdate/n: the same without the yields, so without painting: the work of the
-//   reading up to every window's content updated.
+//   until every window shows it painted: the loop's yields, then the events until none that
+//   updates, lays out or paints is left (Qt Charts draws its scene a few events later).
+//   Reported: the median of the repetitions, and paints, the paint events per reading;
+//   n = 100 and n = 10000 show whether the cost grows with the series.
+// - BM_ReadingUpdate/n: the same without the yields and without waiting for the painting:
+//   the work of the reading up to every window's content updated.
 // - BM_IdleRun: processor time of a run waiting on a silent instrument, per wall-clock time.
 #include "Diagramme.h"
 #include "HeadlessDialogService.h"
@@ -40,10 +41,51 @@ QString seriesText(int count)
     return text;
 }
 
-void settle()
+// Counts the events that update, lay out or paint a window, wherever they go.
+class Zeichenereignisse : public QObject {
+public:
+    int gesehen = 0;
+    int gemalt = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::Paint:
+            ++gemalt;
+            [[fallthrough]];
+        case QEvent::UpdateRequest:
+        case QEvent::UpdateLater:
+        case QEvent::LayoutRequest:
+        case QEvent::MetaCall: // the scenes' queued updates and dirty items
+        case QEvent::PolishRequest:
+        case QEvent::Polish:
+            ++gesehen;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+// Processes events until a pass delivers none of them: then every window is painted.
+// Returns the paint events it delivered, -1 when the windows never came to rest.
+int settle()
 {
-    for (int i = 0; i < 5; ++i)
+    static Zeichenereignisse *ereignisse = [] {
+        auto *e = new Zeichenereignisse;
+        qApp->installEventFilter(e);
+        return e;
+    }();
+    const int vorher = ereignisse->gemalt;
+    for (int durchgang = 0; durchgang < 1000; ++durchgang) {
+        ereignisse->gesehen = 0;
         QApplication::processEvents();
+        if (ereignisse->gesehen == 0)
+            return ereignisse->gemalt - vorher;
+    }
+    return -1;
 }
 
 struct Programm {
@@ -87,6 +129,8 @@ void lesen(benchmark::State &state, bool zeichnen)
     OnlineMessung &online = zeichnen ? p.quira.onlineMessung() : ohnePaint;
     const QString text = seriesText(n - 1);
     const QString zeile = QStringLiteral("   17.3 µm  FE\r");
+    qint64 gemalt = 0;
+    bool ruhig = true;
     for (auto _ : state) {
         state.PauseTiming();
         // A run with n - 1 readings: the series as the loop leaves it after them.
@@ -100,6 +144,19 @@ void lesen(benchmark::State &state, bool zeichnen)
         state.ResumeTiming();
 
         online.zeileVerarbeiten(zeile);
+        if (zeichnen) {
+            const int bilder = settle();
+            ruhig = ruhig && bilder >= 0;
+            gemalt += bilder;
+        }
+    }
+    if (zeichnen) {
+        state.counters["paints"] =
+            benchmark::Counter(double(gemalt), benchmark::Counter::kAvgIterations);
+        if (!ruhig)
+            state.SkipWithError("the windows never came to rest");
+        else if (gemalt == 0)
+            state.SkipWithError("nothing painted");
     }
     if (z.stat1Mess.size() != n || !z.stat1Mess.last().startsWith(QString::number(n) + ':'))
         state.SkipWithError("reading not added");
