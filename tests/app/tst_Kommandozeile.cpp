@@ -29,6 +29,11 @@ private:
     {
         return TestHome::readFile(QStringLiteral(QUIRA_KOMMANDOZEILE_FIXTURES "/") + name);
     }
+    // Compared line by line, so that a difference names its line.
+    static QStringList zeilen(const QByteArray &text)
+    {
+        return QString::fromUtf8(text).split(QLatin1Char('\n'));
+    }
     static QString zwanzigWerte()
     {
         return QStringLiteral(QUIRA_KOMMANDOZEILE_FIXTURES "/zwanzig_werte.mes");
@@ -116,7 +121,10 @@ void tst_Kommandozeile::report()
     QVERIFY(QFile(m_home.file(QStringLiteral("dummy.mes"))).size() < 1024 * 1024);
     // UTF-8 with LF line ends, whatever the file's encoding.
     const QByteArray out = p->readAllStandardOutput();
-    QCOMPARE(out, stdoutFile.isEmpty() ? QByteArray() : erwartet(stdoutFile));
+    if (stdoutFile.isEmpty())
+        QCOMPARE(out, QByteArray());
+    else
+        QCOMPARE(zeilen(out), zeilen(erwartet(stdoutFile)));
 }
 
 void tst_Kommandozeile::helpListsReport()
@@ -195,8 +203,8 @@ void tst_Kommandozeile::exportForms()
     QCOMPARE(out.entryList(QDir::Files | QDir::Hidden), written);
     const QStringList pdfs = written.filter(QStringLiteral(".pdf"));
     for (const QString &name : written.filter(QStringLiteral(".csv")))
-        QCOMPARE(TestHome::readFile(out.filePath(name)),
-                 erwartet(QStringLiteral("kopf_aus_dialog.csv")));
+        QCOMPARE(zeilen(TestHome::readFile(out.filePath(name))),
+                 zeilen(erwartet(QStringLiteral("kopf_aus_dialog.csv"))));
     if (pdfs.isEmpty())
         return;
     if (!DocumentText::pdfToolMissing().isEmpty())
@@ -306,7 +314,7 @@ void tst_Kommandozeile::norm()
     }
     // The report as without --norm, then the verdict block on the same series.
     const QString bericht = QFileInfo(args.at(1)).baseName() + QStringLiteral(".txt");
-    QCOMPARE(out, erwartet(bericht) + erwartet(block));
+    QCOMPARE(zeilen(out), zeilen(erwartet(bericht) + erwartet(block)));
 }
 
 // With --pdf the verdict goes into the report (in columns of a fixed font) and, as asked
