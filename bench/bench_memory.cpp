@@ -170,9 +170,14 @@ void BM_Memory10000(benchmark::State &state)
         idle(500);
         MDIMain &m = quira->main();
         // A window manager would have maximized it; a bare Xvfb has none.
-        if (!m.isMaximized() || m.size() != screen->availableSize())
+        if (m.size() != screen->availableSize()) {
             m.setGeometry(screen->availableGeometry());
-        idle(100);
+            idle(100);
+        }
+        if (m.size() != screen->availableSize()) {
+            state.SkipWithError("the main window does not fill the screen");
+            return;
+        }
         state.counters["start_MB"] = statusMB("VmRSS:");
         state.counters["start_own_MB"] = aufteilen(smaps()).eigen;
 
@@ -187,7 +192,6 @@ void BM_Memory10000(benchmark::State &state)
         state.counters["idle_libs_MB"] = a.bibliotheken;
         state.counters["idle_files_MB"] = a.dateien;
         state.counters["idle_shm_MB"] = a.geteilt;
-        state.counters["main_width"] = m.width();
         if (const QString ziel = qEnvironmentVariable("QUIRA_BENCH_SMAPS"); !ziel.isEmpty()) {
             QFile datei(ziel);
             if (datei.open(QIODevice::WriteOnly))

@@ -27,7 +27,9 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -s "$tmp/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$tmp/display")" QT_QPA_PLATFORM=xcb
+# As in a desktop session: a runtime folder of its own.
+mkdir -m 700 "$tmp/laufzeit"
+export DISPLAY=":$(head -n 1 "$tmp/display")" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$tmp/laufzeit"
 echo "load average: $(cut -d ' ' -f 1-3 /proc/loadavg)" >&2
 for _ in $(seq "$laeufe"); do
   build/bench/bench_memory "$@"
