@@ -3,8 +3,9 @@
 // - BM_Reading/n: one reading into a series that holds n - 1 values, from the complete line
 //   until every window shows it painted: the loop's yields, then the events until none that
 //   updates, lays out or paints is left (Qt Charts draws its scene a few events later).
-//   Reported: the median of the repetitions, and paints, the paint events per reading;
-//   n = 100 and n = 10000 show whether the cost grows with the series.
+//   Reported: the median of the repetitions; paints, the paint events per reading; settle_ms,
+//   the wall time of the events after the reading's own yields. n = 100 and n = 10000 show
+//   whether the cost grows with the series.
 // - BM_ReadingUpdate/n: the same without the yields and without waiting for the painting:
 //   the work of the reading up to every window's content updated.
 // - BM_IdleRun: processor time of a run waiting on a silent instrument, per wall-clock time.
@@ -69,23 +70,27 @@ protected:
     }
 };
 
-// Processes events until a pass delivers none of them: then every window is painted.
-// Returns the paint events it delivered, -1 when the windows never came to rest.
-int settle()
+Zeichenereignisse &ereignisse()
 {
-    static Zeichenereignisse *ereignisse = [] {
-        auto *e = new Zeichenereignisse;
-        qApp->installEventFilter(e);
-        return e;
+    static Zeichenereignisse *e = [] {
+        auto *filter = new Zeichenereignisse;
+        qApp->installEventFilter(filter);
+        return filter;
     }();
-    const int vorher = ereignisse->gemalt;
+    return *e;
+}
+
+// Processes events until a pass delivers none of them: then every window is painted.
+// False when the windows never came to rest.
+bool settle()
+{
     for (int durchgang = 0; durchgang < 1000; ++durchgang) {
-        ereignisse->gesehen = 0;
+        ereignisse().gesehen = 0;
         QApplication::processEvents();
-        if (ereignisse->gesehen == 0)
-            return ereignisse->gemalt - vorher;
+        if (ereignisse().gesehen == 0)
+            return true;
     }
-    return -1;
+    return false;
 }
 
 struct Programm {
@@ -130,6 +135,7 @@ void lesen(benchmark::State &state, bool zeichnen)
     const QString text = seriesText(n - 1);
     const QString zeile = QStringLiteral("   17.3 µm  FE\r");
     qint64 gemalt = 0;
+    qint64 nachlauf = 0; // ns in the events after the reading's own yields
     bool ruhig = true;
     for (auto _ : state) {
         state.PauseTiming();
@@ -143,16 +149,21 @@ void lesen(benchmark::State &state, bool zeichnen)
         settle();
         state.ResumeTiming();
 
+        const int vorher = ereignisse().gemalt;
         online.zeileVerarbeiten(zeile);
         if (zeichnen) {
-            const int bilder = settle();
-            ruhig = ruhig && bilder >= 0;
-            gemalt += bilder;
+            QElapsedTimer t;
+            t.start();
+            ruhig = settle() && ruhig;
+            nachlauf += t.nsecsElapsed();
         }
+        gemalt += ereignisse().gemalt - vorher;
     }
     if (zeichnen) {
         state.counters["paints"] =
             benchmark::Counter(double(gemalt), benchmark::Counter::kAvgIterations);
+        state.counters["settle_ms"] =
+            benchmark::Counter(double(nachlauf) / 1e6, benchmark::Counter::kAvgIterations);
         if (!ruhig)
             state.SkipWithError("the windows never came to rest");
         else if (gemalt == 0)
