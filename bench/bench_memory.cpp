@@ -4,13 +4,15 @@
 // a 10000-value .mes file with all four child windows (value list, statistics, line and bar
 // diagram) shown and painted, then a second of idling. Run by scripts/bench_memory.sh, which
 // starts a private Xvfb; on any other platform or screen it reports an error, not a figure.
-// Reported, in MB of the whole process:
+// Reported, in MB of the whole process, counted page by page from /proc/self/smaps (the
+// kernel's running totals in /proc/self/status may be off by a megabyte or more):
 // - start_MB, start_own_MB: resident memory after the start, before the file is opened, and
 //   of it the program's own;
-// - peak_MB: the highest resident memory it ever had (VmHWM), the start included;
+// - peak_MB: the highest resident memory it ever had (VmHWM, from those running totals), the
+//   start included;
 // - idle_MB: resident memory after the second of idling with the series shown, split into
 //   idle_own_MB, the program's own (anonymous: heap, stacks, the libraries' written pages),
-//   idle_libs_MB, the pages of the shared libraries and plug-ins mapped from their files,
+//   idle_libs_MB, the pages of the program's and the shared libraries' and plug-ins' files,
 //   idle_files_MB, other mapped files (fonts, caches), and idle_shm_MB, memory shared with
 //   the X server (the windows' pictures);
 // - values: values in the list (all 10000 must be there).
@@ -56,11 +58,13 @@ double statusMB(const char *feld)
 // The resident memory by kind, from the mappings in /proc/self/smaps, in MB.
 struct Aufteilung {
     double eigen = 0, bibliotheken = 0, dateien = 0, geteilt = 0;
+    double gesamt() const { return eigen + bibliotheken + dateien + geteilt; }
 };
 
 Aufteilung aufteilen(const QByteArray &smaps)
 {
     static const QRegularExpression bibliothek(QStringLiteral("\\.so(\\.[0-9.]+)?$"));
+    const QString programm = QCoreApplication::applicationFilePath();
     Aufteilung a;
     QString pfad;
     double rss = 0;
@@ -72,7 +76,8 @@ Aufteilung aufteilen(const QByteArray &smaps)
             pfad.startsWith(QLatin1String("/dev/shm/")) ||
             pfad.startsWith(QLatin1String("/memfd:")))
             a.geteilt += datei;
-        else if (bibliothek.match(pfad.section(QLatin1String(" (deleted)"), 0, 0)).hasMatch())
+        else if (pfad == programm ||
+                 bibliothek.match(pfad.section(QLatin1String(" (deleted)"), 0, 0)).hasMatch())
             a.bibliotheken += datei;
         else if (pfad.startsWith(QLatin1Char('/')))
             a.dateien += datei;
@@ -178,8 +183,9 @@ void BM_Memory10000(benchmark::State &state)
             state.SkipWithError("the main window does not fill the screen");
             return;
         }
-        state.counters["start_MB"] = statusMB("VmRSS:");
-        state.counters["start_own_MB"] = aufteilen(smaps()).eigen;
+        const Aufteilung start = aufteilen(smaps());
+        state.counters["start_MB"] = start.gesamt();
+        state.counters["start_own_MB"] = start.eigen;
 
         m.run(QStringLiteral("mnuOpen"));
         m.Open_Form();
@@ -187,7 +193,7 @@ void BM_Memory10000(benchmark::State &state)
         const QByteArray karte = smaps();
         const Aufteilung a = aufteilen(karte);
         state.counters["peak_MB"] = statusMB("VmHWM:");
-        state.counters["idle_MB"] = statusMB("VmRSS:");
+        state.counters["idle_MB"] = a.gesamt();
         state.counters["idle_own_MB"] = a.eigen;
         state.counters["idle_libs_MB"] = a.bibliotheken;
         state.counters["idle_files_MB"] = a.dateien;
