@@ -1,11 +1,13 @@
 // Online measurement in the assembled program (main window with its four child windows and
 // the online window shown, offscreen):
 // - BM_Reading/n: one reading into a series that holds n - 1 values, from the complete line
-//   to the value list, statistics, clipboard, display and diagrams updated and painted (the
-//   loop's yields included). Reported: the median of the repetitions; n = 100 and n = 10000
-//   show whether the cost grows with the series.
-// - BM_ReadingUpdate/n: the same without the yields, so without painting: the work of the
-//   reading up to every window's content updated.
+//   until every window shows it painted: the loop's yields, then the events until none that
+//   updates, lays out or paints is left (Qt Charts draws its scene a few events later).
+//   Reported: the median of the repetitions; paints, the paint events per reading; settle_ms,
+//   the wall time of the events after the reading's own yields. n = 100 and n = 10000 show
+//   whether the cost grows with the series.
+// - BM_ReadingUpdate/n: the same without the yields and without waiting for the painting:
+//   the work of the reading up to every window's content updated.
 // - BM_IdleRun: processor time of a run waiting on a silent instrument, per wall-clock time.
 #include "Diagramme.h"
 #include "HeadlessDialogService.h"
@@ -40,10 +42,55 @@ QString seriesText(int count)
     return text;
 }
 
-void settle()
+// Counts the events that update, lay out or paint a window, wherever they go.
+class Zeichenereignisse : public QObject {
+public:
+    int gesehen = 0;
+    int gemalt = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::Paint:
+            ++gemalt;
+            [[fallthrough]];
+        case QEvent::UpdateRequest:
+        case QEvent::UpdateLater:
+        case QEvent::LayoutRequest:
+        case QEvent::MetaCall: // the scenes' queued updates and dirty items
+        case QEvent::PolishRequest:
+        case QEvent::Polish:
+            ++gesehen;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+Zeichenereignisse &ereignisse()
 {
-    for (int i = 0; i < 5; ++i)
+    static Zeichenereignisse *e = [] {
+        auto *filter = new Zeichenereignisse;
+        qApp->installEventFilter(filter);
+        return filter;
+    }();
+    return *e;
+}
+
+// Processes events until a pass delivers none of them: then every window is painted.
+// False when the windows never came to rest.
+bool settle()
+{
+    for (int durchgang = 0; durchgang < 1000; ++durchgang) {
+        ereignisse().gesehen = 0;
         QApplication::processEvents();
+        if (ereignisse().gesehen == 0)
+            return true;
+    }
+    return false;
 }
 
 struct Programm {
@@ -87,6 +134,9 @@ void lesen(benchmark::State &state, bool zeichnen)
     OnlineMessung &online = zeichnen ? p.quira.onlineMessung() : ohnePaint;
     const QString text = seriesText(n - 1);
     const QString zeile = QStringLiteral("   17.3 µm  FE\r");
+    qint64 gemalt = 0;
+    qint64 nachlauf = 0; // ns in the events after the reading's own yields
+    bool ruhig = true;
     for (auto _ : state) {
         state.PauseTiming();
         // A run with n - 1 readings: the series as the loop leaves it after them.
@@ -99,7 +149,25 @@ void lesen(benchmark::State &state, bool zeichnen)
         settle();
         state.ResumeTiming();
 
+        const int vorher = ereignisse().gemalt;
         online.zeileVerarbeiten(zeile);
+        if (zeichnen) {
+            QElapsedTimer t;
+            t.start();
+            ruhig = settle() && ruhig;
+            nachlauf += t.nsecsElapsed();
+        }
+        gemalt += ereignisse().gemalt - vorher;
+    }
+    if (zeichnen) {
+        state.counters["paints"] =
+            benchmark::Counter(double(gemalt), benchmark::Counter::kAvgIterations);
+        state.counters["settle_ms"] =
+            benchmark::Counter(double(nachlauf) / 1e6, benchmark::Counter::kAvgIterations);
+        if (!ruhig)
+            state.SkipWithError("the windows never came to rest");
+        else if (gemalt == 0)
+            state.SkipWithError("nothing painted");
     }
     if (z.stat1Mess.size() != n || !z.stat1Mess.last().startsWith(QString::number(n) + ':'))
         state.SkipWithError("reading not added");

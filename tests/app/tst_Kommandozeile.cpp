@@ -1,10 +1,9 @@
 #include "DocumentText.h"
-#include "Kommandozeilenbericht.h"
-#include "Normbewertung.h"
 #include "TestHome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -25,6 +24,20 @@ private Q_SLOTS:
 
 private:
     QProcess *run(const QStringList &args);
+    // An expected output, kept beside this test; "<missing>" when it is not there.
+    static QByteArray erwartet(const QString &name)
+    {
+        return TestHome::readFile(QStringLiteral(QUIRA_KOMMANDOZEILE_FIXTURES "/") + name);
+    }
+    // Compared line by line, so that a difference names its line.
+    static QStringList zeilen(const QByteArray &text)
+    {
+        return QString::fromUtf8(text).split(QLatin1Char('\n'));
+    }
+    static QString zwanzigWerte()
+    {
+        return QStringLiteral(QUIRA_KOMMANDOZEILE_FIXTURES "/zwanzig_werte.mes");
+    }
     TestHome m_home;
     QProcess m_process;
 };
@@ -36,6 +49,12 @@ QProcess *tst_Kommandozeile::run(const QStringList &args)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // As in a desktop session: else Qt warns on standard error that the runtime folder is
+    // missing (a run as root in CI has none).
+    const QString laufzeit = m_home.file(QStringLiteral("laufzeit"));
+    QDir().mkpath(laufzeit);
+    QFile::setPermissions(laufzeit, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), laufzeit);
     m_process.setProcessEnvironment(env);
     m_process.start(QStringLiteral(QUIRA8_BINARY),
                     args + QStringList{QStringLiteral("--home"), m_home.path()});
@@ -48,13 +67,17 @@ void tst_Kommandozeile::report_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("stderrHas");
+    QTest::addColumn<QString>("stderrHas");  // empty: nothing on standard error
+    QTest::addColumn<QString>("stdoutFile"); // the expected standard output; empty: none
     const QString fixture = QStringLiteral(QUIRA_SERIES_FIXTURES "/kopf_aus_dialog.mes");
-    QTest::newRow("fixture") << QStringList{"--report", fixture} << 0 << QString();
+    QTest::newRow("fixture") << QStringList{"--report", fixture} << 0 << QString()
+                             << QStringLiteral("kopf_aus_dialog.txt");
+    QTest::newRow("tolerance marks") << QStringList{"--report", zwanzigWerte()} << 0 << QString()
+                                     << QStringLiteral("zwanzig_werte.txt");
     QTest::newRow("missing file") << QStringList{"--report", m_home.file("fehlt.mes")} << 1
-                                  << QStringLiteral("kann nicht geöffnet werden");
+                                  << QStringLiteral("kann nicht geöffnet werden") << QString();
     QTest::newRow("directory") << QStringList{"--report", m_home.path()} << 1
-                               << QStringLiteral("kann nicht geöffnet werden");
+                               << QStringLiteral("kann nicht geöffnet werden") << QString();
     // Devices, pipes and oversized files are refused at once with a message, never read
     // until the memory runs out or waited on.
     const QString fifo = m_home.file(QStringLiteral("pipe.mes"));
@@ -67,14 +90,16 @@ void tst_Kommandozeile::report_data()
         QVERIFY(f.resize(200 * 1024 * 1024)); // sparse
     }
     QTest::newRow("/dev/zero") << QStringList{"--report", "/dev/zero"} << 1
-                               << QStringLiteral("\"/dev/zero\" kann nicht geöffnet werden");
+                               << QStringLiteral("\"/dev/zero\" kann nicht geöffnet werden")
+                               << QString();
     QTest::newRow("fifo") << QStringList{"--report", fifo} << 1
-                          << QStringLiteral("keine gewöhnliche Datei");
+                          << QStringLiteral("keine gewöhnliche Datei") << QString();
     QTest::newRow("200 MB") << QStringList{"--report", gross} << 1
-                            << QStringLiteral("\"%1\" ist zu groß").arg(gross);
-    QTest::newRow("no file") << QStringList{"--report"} << 2 << QStringLiteral("Aufruf:");
+                            << QStringLiteral("\"%1\" ist zu groß").arg(gross) << QString();
+    QTest::newRow("no file") << QStringList{"--report"} << 2 << QStringLiteral("Aufruf:")
+                             << QString();
     QTest::newRow("extra argument")
-        << QStringList{"--report", fixture, "x"} << 2 << QStringLiteral("Aufruf:");
+        << QStringList{"--report", fixture, "x"} << 2 << QStringLiteral("Aufruf:") << QString();
 }
 
 void tst_Kommandozeile::report()
@@ -82,25 +107,24 @@ void tst_Kommandozeile::report()
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
     QFETCH(QString, stderrHas);
+    QFETCH(QString, stdoutFile);
     QProcess *p = run(args);
     QVERIFY(p);
     QCOMPARE(p->exitStatus(), QProcess::NormalExit);
     QCOMPARE(p->exitCode(), exitCode);
     const QString err = QString::fromUtf8(p->readAllStandardError());
-    QVERIFY2(err.contains(stderrHas), qPrintable(err));
+    if (stderrHas.isEmpty())
+        QCOMPARE(err, QString());
+    else
+        QVERIFY2(err.contains(stderrHas), qPrintable(err));
     // No copy of a refused file left behind as the temporary file.
     QVERIFY(QFile(m_home.file(QStringLiteral("dummy.mes"))).size() < 1024 * 1024);
+    // UTF-8 with LF line ends, whatever the file's encoding.
     const QByteArray out = p->readAllStandardOutput();
-    if (exitCode == 0) {
-        const auto expected = Kommandozeilenbericht::erstellen(args.at(1));
-        QCOMPARE(QString::fromUtf8(out), expected.text);
-        QVERIFY(!out.contains('\r'));
-        QVERIFY(out.contains("Pr\xc3\xbc"
-                             "fer :J\xc3\xbcrgen\n")); // UTF-8
-        QVERIFY(out.contains("\nNo:        3\n"));
-    } else {
-        QVERIFY(out.isEmpty());
-    }
+    if (stdoutFile.isEmpty())
+        QCOMPARE(out, QByteArray());
+    else
+        QCOMPARE(zeilen(out), zeilen(erwartet(stdoutFile)));
 }
 
 void tst_Kommandozeile::helpListsReport()
@@ -170,25 +194,28 @@ void tst_Kommandozeile::exportForms()
     QCOMPARE(p->exitStatus(), QProcess::NormalExit);
     const QString err = QString::fromUtf8(p->readAllStandardError());
     QVERIFY2(p->exitCode() == exitCode, qPrintable(err));
-    QVERIFY2(err.contains(stderrHas), qPrintable(err));
+    if (stderrHas.isEmpty())
+        QCOMPARE(err, QString());
+    else
+        QVERIFY2(err.contains(stderrHas), qPrintable(err));
     if (exitCode != 2)
         QCOMPARE(p->readAllStandardOutput(), QByteArray());
     QCOMPARE(out.entryList(QDir::Files | QDir::Hidden), written);
-    for (const QString &name : written) {
-        const QString path = out.filePath(name);
-        if (name.endsWith(QLatin1String(".csv"))) {
-            const QByteArray csv = TestHome::readFile(path);
-            QVERIFY(csv.startsWith("\xEF\xBB\xBF"
-                                   "Kunde;M\xC3\xBCller GmbH;\r\n"));
-            QVERIFY(csv.endsWith("\r\n1;10,0;\xC2\xB5m;FE;<\r\n2;25,5;\xC2\xB5m;FE;>\r\n"
-                                 "3;8,0;\xC2\xB5m;;<\r\n"));
-        } else if (DocumentText::pdfToolMissing().isEmpty()) {
-            const QString text = DocumentText::pdfPages(path).join(QLatin1Char(' ')).simplified();
-            QVERIFY(text.contains(QStringLiteral("Kunde: Müller GmbH")));
-            QVERIFY(text.contains(QStringLiteral("1 10,0 µm FE < 2 25,5 µm FE > 3 8,0 µm <")));
-            QVERIFY(text.contains(QStringLiteral("kopf_aus_dialog.mes Gedruckt am")));
-            QVERIFY(text.contains(QStringLiteral("Seite 1 von ")));
-        }
+    const QStringList pdfs = written.filter(QStringLiteral(".pdf"));
+    for (const QString &name : written.filter(QStringLiteral(".csv")))
+        QCOMPARE(zeilen(TestHome::readFile(out.filePath(name))),
+                 zeilen(erwartet(QStringLiteral("kopf_aus_dialog.csv"))));
+    if (pdfs.isEmpty())
+        return;
+    if (!DocumentText::pdfToolMissing().isEmpty())
+        QSKIP(qPrintable(DocumentText::pdfToolMissing()));
+    for (const QString &name : pdfs) {
+        const QString text =
+            DocumentText::pdfPages(out.filePath(name)).join(QLatin1Char(' ')).simplified();
+        QVERIFY(text.contains(QStringLiteral("Kunde: Müller GmbH")));
+        QVERIFY(text.contains(QStringLiteral("1 10,0 µm FE < 2 25,5 µm FE > 3 8,0 µm <")));
+        QVERIFY(text.contains(QStringLiteral("kopf_aus_dialog.mes Gedruckt am")));
+        QVERIFY(text.contains(QStringLiteral("Seite 1 von ")));
     }
 }
 
@@ -197,58 +224,70 @@ void tst_Kommandozeile::norm_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("stderrHas");
+    // After the report of the series, the verdict block expected from this file.
+    QTest::addColumn<QString>("block");
     const QString fixture = QStringLiteral(QUIRA_SERIES_FIXTURES "/kopf_aus_dialog.mes");
     const QStringList r{"--report", fixture};
-    QTest::newRow("iso") << r + QStringList{"--norm", "iso19840", "--soll", "10", "--rauheit", "10"}
-                         << 0 << QString();
+    // Twenty readings: enough for every standard to judge, five spots of four or six of three.
+    const QStringList r20{"--report", zwanzigWerte()};
+    QTest::newRow("iso") << r20 +
+                                QStringList{"--norm", "iso19840", "--soll", "50", "--rauheit", "10"}
+                         << 0 << QString() << QStringLiteral("iso_rauheit_10.txt");
     QTest::newRow("imo comma") << r + QStringList{"--norm", "imo", "--soll", "9,5"} << 0
-                               << QString();
-    QTest::newRow("sspc") << r + QStringList{"--norm", "sspc", "--soll", "10", "--max", "20"} << 0
-                          << QString();
+                               << QString() << QStringLiteral("imo_9_5.txt");
+    QTest::newRow("sspc") << r20 + QStringList{"--norm", "sspc", "--soll", "50", "--max", "80"} << 0
+                          << QString() << QStringLiteral("sspc.txt");
     QTest::newRow("unreadable file")
         << QStringList{"--report", m_home.file("fehlt.mes"), "--norm", "imo", "--soll", "10"} << 1
-        << QStringLiteral("kann nicht geöffnet werden");
+        << QStringLiteral("kann nicht geöffnet werden") << QString();
     QTest::newRow("no --soll") << r + QStringList{"--norm", "imo"} << 2
-                               << QStringLiteral("--norm braucht --soll");
+                               << QStringLiteral("--norm braucht --soll") << QString();
     QTest::newRow("--soll alone") << r + QStringList{"--soll", "10"} << 2
-                                  << QStringLiteral("nur mit --norm");
+                                  << QStringLiteral("nur mit --norm") << QString();
     QTest::newRow("unknown norm") << r + QStringList{"--norm", "din", "--soll", "10"} << 2
-                                  << QStringLiteral("\"din\" ist keine bekannte Norm");
+                                  << QStringLiteral("\"din\" ist keine bekannte Norm") << QString();
     QTest::newRow("soll no number") << r + QStringList{"--norm", "imo", "--soll", "zehn"} << 2
-                                    << QStringLiteral("\"zehn\" ist keine Zahl");
+                                    << QStringLiteral("\"zehn\" ist keine Zahl") << QString();
     QTest::newRow("roughness 5") << r + QStringList{"--norm", "iso19840",  "--soll",
                                                     "10",     "--rauheit", "5"}
-                                 << 2 << QStringLiteral("0, 10, 25 oder 40");
+                                 << 2 << QStringLiteral("0, 10, 25 oder 40") << QString();
+    // Neither the level nor the readings a spot are the defaults: four readings make five
+    // spots, one of them below the minimum, which only level 1 fails.
     QTest::newRow("sspc level and spots")
-        << r + QStringList{"--norm", "sspc", "--soll", "10", "--stufe", "1", "--je-punkt", "3"} << 0
-        << QString();
-    QTest::newRow("iso area") << r + QStringList{"--norm", "iso19840",  "--soll",
-                                                 "10",     "--flaeche", "12,5"}
-                              << 0 << QString();
+        << r20 + QStringList{"--norm", "sspc",    "--soll", "50",         "--max",
+                             "80",     "--stufe", "1",      "--je-punkt", "4"}
+        << 0 << QString() << QStringLiteral("sspc_stufe_1_je_4.txt");
+    // 35 m² asks for 30 readings: a warning, the verdict stands.
+    QTest::newRow("iso area") << r20 + QStringList{"--norm", "iso19840",  "--soll",
+                                                   "50",     "--flaeche", "35"}
+                              << 0 << QString() << QStringLiteral("iso_flaeche_35.txt");
     // Inputs IMO PSPC does not use never block its verdict.
     QTest::newRow("imo with max below NDFT")
-        << r + QStringList{"--norm", "imo", "--soll", "9", "--max", "5"} << 0 << QString();
+        << r + QStringList{"--norm", "imo", "--soll", "9", "--max", "5"} << 0 << QString()
+        << QStringLiteral("imo_9_max_5.txt");
     QTest::newRow("level 0") << r + QStringList{"--norm", "sspc", "--soll", "10", "--stufe", "0"}
-                             << 2 << QStringLiteral("--stufe: 1, 2, 3, 4 oder 5");
+                             << 2 << QStringLiteral("--stufe: 1, 2, 3, 4 oder 5") << QString();
     QTest::newRow("level 6") << r + QStringList{"--norm", "sspc", "--soll", "10", "--stufe", "6"}
-                             << 2 << QStringLiteral("--stufe: 1, 2, 3, 4 oder 5");
+                             << 2 << QStringLiteral("--stufe: 1, 2, 3, 4 oder 5") << QString();
     QTest::newRow("level 2,5") << r + QStringList{"--norm", "sspc",    "--soll",
                                                   "10",     "--stufe", "2,5"}
-                               << 2 << QStringLiteral("--stufe: 1, 2, 3, 4 oder 5");
+                               << 2 << QStringLiteral("--stufe: 1, 2, 3, 4 oder 5") << QString();
     QTest::newRow("level with iso")
         << r + QStringList{"--norm", "iso19840", "--soll", "10", "--stufe", "3"} << 2
-        << QStringLiteral("nur für sspc");
+        << QStringLiteral("nur für sspc") << QString();
     QTest::newRow("2 a spot") << r + QStringList{"--norm", "sspc",       "--soll",
                                                  "10",     "--je-punkt", "2"}
-                              << 2 << QStringLiteral("--je-punkt: eine ganze Zahl von 3 bis 99");
+                              << 2 << QStringLiteral("--je-punkt: eine ganze Zahl von 3 bis 99")
+                              << QString();
     QTest::newRow("area 0") << r + QStringList{"--norm", "iso19840",  "--soll",
                                                "10",     "--flaeche", "0"}
-                            << 2 << QStringLiteral("--flaeche: eine Fläche in m² größer als 0");
+                            << 2 << QStringLiteral("--flaeche: eine Fläche in m² größer als 0")
+                            << QString();
     QTest::newRow("area alone") << r + QStringList{"--flaeche", "10"} << 2
-                                << QStringLiteral("nur mit --norm");
+                                << QStringLiteral("nur mit --norm") << QString();
     QTest::newRow("roughness with sspc")
         << r + QStringList{"--norm", "sspc", "--soll", "10", "--rauheit", "10"} << 2
-        << QStringLiteral("nur für iso19840");
+        << QStringLiteral("nur für iso19840") << QString();
 }
 
 void tst_Kommandozeile::norm()
@@ -256,43 +295,26 @@ void tst_Kommandozeile::norm()
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
     QFETCH(QString, stderrHas);
+    QFETCH(QString, block);
     QProcess *p = run(args);
     QVERIFY(p);
     QCOMPARE(p->exitCode(), exitCode);
     const QString err = QString::fromUtf8(p->readAllStandardError());
-    QVERIFY2(err.contains(stderrHas), qPrintable(err));
-    const QString out = QString::fromUtf8(p->readAllStandardOutput());
+    if (stderrHas.isEmpty())
+        QCOMPARE(err, QString());
+    else
+        QVERIFY2(err.contains(stderrHas), qPrintable(err));
+    const QByteArray out = p->readAllStandardOutput();
     if (exitCode == 2)
         QVERIFY2(err.contains(QStringLiteral("Aufruf: quira8 --report DATEI.mes")),
                  qPrintable(err));
     if (exitCode != 0) {
-        QVERIFY(!out.contains(QStringLiteral("Bewertung nach")));
+        QCOMPARE(out, QByteArray());
         return;
     }
     // The report as without --norm, then the verdict block on the same series.
-    const auto bericht = Kommandozeilenbericht::erstellen(args.at(1));
-    QVERIFY(out.startsWith(bericht.text));
-    const auto norm = Normbewertung::ausKurzname(args.at(3));
-    QVERIFY(norm);
-    Normbewertung::Eingaben in{*norm, Normbewertung::toleranz(args.at(5)).value_or(0), {}, 0};
-    for (qsizetype i = 6; i + 1 < args.size(); i += 2) {
-        const double wert = Normbewertung::toleranz(args.at(i + 1)).value_or(-1);
-        if (args.at(i) == QLatin1String("--max"))
-            in.max = wert;
-        else if (args.at(i) == QLatin1String("--rauheit"))
-            in.rauheitUm = wert;
-        else if (args.at(i) == QLatin1String("--stufe"))
-            in.stufe = int(wert);
-        else if (args.at(i) == QLatin1String("--je-punkt"))
-            in.jePunkt = int(wert);
-        else if (args.at(i) == QLatin1String("--flaeche"))
-            in.flaecheM2 = wert;
-    }
-    const QStringList block = Normbewertung::zeilen(Normbewertung::bewerten(bericht.zustand, in));
-    QCOMPARE(out.mid(bericht.text.size()), block.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    QVERIFY(!out.contains(QLatin1Char('\r')));
-    QVERIFY(block.contains(QStringLiteral("Messwerte: 3")));
-    QVERIFY(block.contains(QStringLiteral("Unter Toleranz: 2   Innerhalb: 0   Über Toleranz: 1")));
+    const QString bericht = QFileInfo(args.at(1)).baseName() + QStringLiteral(".txt");
+    QCOMPARE(zeilen(out), zeilen(erwartet(bericht) + erwartet(block)));
 }
 
 // With --pdf the verdict goes into the report (in columns of a fixed font) and, as asked

@@ -331,18 +331,43 @@ void tst_MDIMain::toolbars()
              QStringLiteral("NILO-GAUGE  Online"));
 }
 
+// The menus a running action locks, found as the user sees them: every top-level menu of the
+// menu bar by its caption, and the colour choice in "&Ansicht".
 void tst_MDIMain::lockAndUnlock()
 {
+    const auto suche = [](const QList<QAction *> &aktionen, const QString &text) -> QAction * {
+        for (QAction *a : aktionen)
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    };
+    const QList<QAction *> leiste = m_main->menuBar()->actions();
+    QList<QAction *> gesperrt;
+    for (const char *text : {"&Datei", "&Ansicht", "&Schnittstelle", "Daten-&Transfer von..",
+                             "&Online-Messung", "&Kalibrierdaten-Transfer", "&Hilfe"}) {
+        QAction *a = suche(leiste, QString::fromUtf8(text));
+        QVERIFY2(a, text);
+        gesperrt << a;
+    }
+    // Nothing else on the menu bar stays open to a second action.
+    QCOMPARE(leiste.size(), gesperrt.size());
+    QMenu *ansicht = gesperrt.at(1)->menu();
+    QVERIFY(ansicht);
+    QAction *farben = suche(ansicht->actions(), QStringLiteral("&Farbauswahl"));
+    QVERIFY(farben);
+    gesperrt << farben;
+    m_main->Open_Form(); // the colour choice is open with a child window
+
     m_main->MenueGesperrt();
     m_main->MenueGesperrt(); // idempotent
-    for (const QString &n : MenuTable::lockedMenus())
-        QVERIFY2(!m_main->action(n)->isEnabled(), qPrintable(n));
+    for (QAction *a : gesperrt)
+        QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
     QVERIFY(m_main->Toolbar1->isHidden());
     QVERIFY(m_main->Toolbar2->isHidden());
     QVERIFY(m_main->start1()->Picture3->isHidden());
     m_main->MenueFrei();
-    for (const QString &n : MenuTable::lockedMenus())
-        QVERIFY2(m_main->action(n)->isEnabled(), qPrintable(n));
+    for (QAction *a : gesperrt)
+        QVERIFY2(a->isEnabled(), qPrintable(a->text()));
     QVERIFY(!m_main->Toolbar1->isHidden());
     QVERIFY(!m_main->Toolbar2->isHidden());
 }

@@ -383,7 +383,7 @@ void tst_Quira::normEntryShowsVerdict()
 
     // A standard chosen, the PDF report carries its verdict.
     if (!DocumentText::pdfToolMissing().isEmpty())
-        return;
+        QSKIP(qPrintable(DocumentText::pdfToolMissing()));
     // Asked first which standard and inputs would go in; Yes: the record on the first page.
     const QString pdf = m_home->file(QStringLiteral("mes/norm.pdf"));
     m_dialogs->answers.enqueue(DialogService::Answer::Yes);

@@ -619,7 +619,8 @@ private Q_SLOTS:
         QCOMPARE(u.fenster.sichtbar, !senden);
         QCOMPARE(u.g.vomProgramm(), QByteArray("T)"));
         QVERIFY(!u.g.link.PortOpen());
-        QVERIFY(u.dialoge.files.isEmpty() || u.dialoge.calls.size() == 1);
+        // The message is the only dialog: no file is asked for.
+        QCOMPARE(u.dialoge.calls.size(), 1);
     }
 
     // A port that does not open: its name and the cause, the menus free.

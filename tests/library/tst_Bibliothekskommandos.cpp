@@ -170,6 +170,9 @@ void tst_Bibliothekskommandos::berichtWieDatei()
     if (csv >= 0) {
         ausDatei[csv] = m_home.file(QStringLiteral("datei.csv"));
         ausBibliothek[csv] = m_home.file(QStringLiteral("bibliothek.csv"));
+        // None left from an earlier row.
+        QFile::remove(ausDatei[csv]);
+        QFile::remove(ausBibliothek[csv]);
     }
     const Lauf a = run(QStringList{QStringLiteral("--report"), datei} + ausDatei, bib);
     const Lauf b =
@@ -177,11 +180,18 @@ void tst_Bibliothekskommandos::berichtWieDatei()
     QCOMPARE(a.code, 0);
     QCOMPARE(b.code, 0);
     QCOMPARE(b.out, a.out);
-    QCOMPARE(b.err, a.err);
-    if (csv >= 0)
-        QCOMPARE(TestHome::readFile(ausBibliothek[csv]), TestHome::readFile(ausDatei[csv]));
-    else
-        QVERIFY(!a.out.isEmpty());
+    QCOMPARE(a.err, QString());
+    QCOMPARE(b.err, QString());
+    if (csv >= 0) {
+        // Both tables hold the series as the file gives it.
+        const QByteArray tabelle =
+            TestHome::readFile(QStringLiteral(QUIRA_KOMMANDOZEILE_FIXTURES "/kopf_aus_dialog.csv"));
+        QVERIFY(tabelle.contains("1;10,0;"));
+        QCOMPARE(TestHome::readFile(ausDatei[csv]), tabelle);
+        QCOMPARE(TestHome::readFile(ausBibliothek[csv]), tabelle);
+    } else {
+        QVERIFY(a.out.contains(QStringLiteral("\n1: ")));
+    }
 }
 
 void tst_Bibliothekskommandos::unbekannteId_data()

@@ -330,6 +330,7 @@ void tst_Normbewertung::sspcGruppen()
     QVERIFY(text.contains(QStringLiteral("Messpunkte: 6   Flächen: 1 (+1 unvollständig)")));
     QVERIFY(text.contains(QStringLiteral("Ergebnis: erfüllt (letzte Fläche unvollständig: 1 von 5 "
                                          "Messpunkten, nicht bewertet)")));
+    QVERIFY(text.contains(QStringLiteral("Hinweis: Letzter Messpunkt unvollständig")));
 
     // One thin spot in the incomplete area fails nothing: only complete areas are judged.
     const auto duenn = Normbewertung::bewerten(reihe({{15, 110}, {3, 50}}), QStringLiteral("µm"),
@@ -338,11 +339,25 @@ void tst_Normbewertung::sspcGruppen()
     QVERIFY(duenn.erfuellt);
     QCOMPARE(duenn.kriterien.first().wert, 110.0);
     QCOMPARE(duenn.beurteilt.size(), 15);
-    // The same spot in a complete area fails it.
+    // The same spot in a complete area fails it: the spot below 80 % of the minimum, and the
+    // area's mean (4 × 110 + 50) / 5 below the minimum.
     const auto voll5 = Normbewertung::bewerten(reihe({{12, 110}, {3, 50}}), QStringLiteral("µm"),
                                                {Norm::Sspc, 100, 200, 0}, Opt(), Opt());
+    QVERIFY(voll5.bewertet);
+    QCOMPARE(voll5.messpunkte, (QList<double>{110, 110, 110, 110, 50}));
+    QCOMPARE(voll5.flaechen, QList<double>{98});
+    QCOMPARE(voll5.restPunkte, 0);
+    QCOMPARE(voll5.hinweise, QStringList());
+    QCOMPARE(voll5.beurteilt.size(), 15);
+    QList<double> werte;
+    QList<bool> erfuellt;
+    for (const Normbewertung::Kriterium &k : voll5.kriterien) {
+        werte << k.wert;
+        erfuellt << k.erfuellt;
+    }
+    QCOMPARE(werte, (QList<double>{50, 110, 98, 98}));
+    QCOMPARE(erfuellt, (QList<bool>{false, true, false, true}));
     QVERIFY(!voll5.erfuellt);
-    QVERIFY(text.contains(QStringLiteral("Hinweis: Letzter Messpunkt unvollständig")));
 
     // Complete spots and areas leave no note.
     const auto voll = Normbewertung::bewerten(w.mid(0, 15), QStringLiteral("µm"),

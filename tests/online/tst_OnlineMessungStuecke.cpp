@@ -115,7 +115,49 @@ struct Umgebung {
     ~Umgebung() { EscState::instance().reset(); }
 };
 
-// seed 0: whole lines. erwartet: the entries the whole-line run took (-1: not known yet).
+// The entries the played lines must give: the sample's readings less the one its delete
+// message removes, then the run of further readings in the series' unit.
+QStringList eintraegeVon(Lauf lauf)
+{
+    const auto lauter = [](QStringList z, const QString &einheit) {
+        for (int i = 0; i < 12; ++i)
+            z << QStringLiteral("%1: %2,%3 %4")
+                     .arg(z.size() + 1)
+                     .arg(20 + i * 7)
+                     .arg(i % 10)
+                     .arg(einheit);
+        return z;
+    };
+    switch (lauf) {
+    case Lauf::ArdaGauge:
+        return lauter({"1: 12,5 µm  FE", "2: 13,1 µm  FE", "3: 14,2 µm NFE", "4: 125,7 µm  FE",
+                       "5: 13,4 µm  FE"},
+                      QStringLiteral("µm  FE"));
+    case Lauf::ZentraMaster:
+        // 0.842 mm in mils.
+        return lauter({"1: 12,5 mils  FE", "2: 11,8 mils  FE", "3: 13,0 mils NFE",
+                       "4: 33,1 mils  FE", "5: 12,2 mils  FE"},
+                      QStringLiteral("mils  FE"));
+    case Lauf::NiloGauge:
+        return lauter({"1: 25,4 µm  FE", "2: 26,1 µm  FE", "3: 24,8 µm  FE", "4: 25,0 µm  FE"},
+                      QStringLiteral("µm  FE"));
+    case Lauf::ZentraFN:
+        return lauter({"1: 48,2 µm  FE", "2: 51,7 µm  FE", "3: 50,3 µm  FE"},
+                      QStringLiteral("µm NFE"));
+    case Lauf::FL900:
+        // 0.9 A/cm and 0.05 mT are under the field meter's limits; the readings in other
+        // units stay out of a series in A/cm; the delete message, read as the number 0, is
+        // under the limit too.
+        return {"1: 12,5 A/cm", "2: 1,0 A/cm", "3: 13,0 A/cm"};
+    case Lauf::ZentraST:
+        // One value for each steady reading before a lift-off; not the unsteady one, the
+        // invalid records or the last one without a lift-off.
+        return {"1: 123 µm", "2: 252 µm", "3: 8,7 µm", "4: 124 µm"};
+    }
+    return {};
+}
+
+// seed 0: whole lines. erwartet: the number of entries the lines give.
 Ergebnis messen(Lauf lauf, quint32 seed, qsizetype erwartet, QString &fehler)
 {
     Umgebung u;
@@ -156,12 +198,13 @@ Ergebnis messen(Lauf lauf, quint32 seed, qsizetype erwartet, QString &fehler)
         return (!u.gauge || u.gauge->statusAbgespielt()) && u.sim.pendingBytes() == 0 &&
                u.link.InBufferCount() == 0;
     };
-    // Once all is read: as many entries as the whole-line run took, or a generous while.
+    // Once all is read: as many entries as the lines give, or a generous while (then the
+    // comparison shows what is missing).
     auto seit = std::make_shared<QElapsedTimer>();
     const auto fertig = [&, seit] {
         if (!seit->isValid())
             seit->start();
-        return u.z.stat1Mess.size() == erwartet || seit->elapsed() > (erwartet < 0 ? 500 : 5000);
+        return u.z.stat1Mess.size() == erwartet || seit->elapsed() > 5000;
     };
     u.ablauf.dann(QStringLiteral("run"), laeuft, spielen)
         .dann(QStringLiteral("played"), abgespielt, [] {})
@@ -239,15 +282,17 @@ void tst_OnlineMessungStuecke::gleicheReihe()
     QFETCH(quint32, seed);
 
     QString fehler;
+    const QStringList erwartet = eintraegeVon(lauf);
     if (!m_ganz.contains(int(lauf))) {
-        const Ergebnis ganz = messen(lauf, 0, -1, fehler);
+        const Ergebnis ganz = messen(lauf, 0, erwartet.size(), fehler);
         QVERIFY2(fehler.isEmpty(), qPrintable(QStringLiteral("whole lines: ") + fehler));
-        QVERIFY2(ganz.eintraege.size() >= 3, qPrintable(ganz.eintraege.join('|')));
+        // Nothing lost in either mode: the whole lines give every entry.
+        QCOMPARE(ganz.eintraege, erwartet);
         m_ganz.insert(int(lauf), ganz);
     }
     const Ergebnis &ganz = m_ganz[int(lauf)];
 
-    const Ergebnis stuecke = messen(lauf, seed, ganz.eintraege.size(), fehler);
+    const Ergebnis stuecke = messen(lauf, seed, erwartet.size(), fehler);
     QVERIFY2(fehler.isEmpty(), qPrintable(fehler));
     QVERIFY(stuecke.groesstesStueck <= Zufallsstuecke::kStueck);
     QCOMPARE(stuecke.eintraege, ganz.eintraege);

@@ -96,9 +96,9 @@ void tst_Berichtsdokument::changedFileIsNotOverwritten()
 
     QVERIFY(dok.pfad() != pfad);
     QCOMPARE(TestHome::readFile(pfad), bearbeitet);
-    if (m_skip.isEmpty())
-        QCOMPARE(DocumentText::odtParagraphs(dok.pfad()),
-                 QStringList{QStringLiteral("zweiter Text")});
+    if (!m_skip.isEmpty())
+        QSKIP(qPrintable(m_skip));
+    QCOMPARE(DocumentText::odtParagraphs(dok.pfad()), QStringList{QStringLiteral("zweiter Text")});
 }
 
 void tst_Berichtsdokument::closedDocumentBeginsAnew()

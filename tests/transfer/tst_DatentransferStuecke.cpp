@@ -93,30 +93,74 @@ void tst_DatentransferStuecke::gleicheReihe_data()
     QTest::addColumn<Art>("art");
     QTest::addColumn<Taste>("taste");
     QTest::addColumn<quint32>("seed");
+    // Every reading of the instrument's memory, in the series' unit, with its tolerance mark.
+    QTest::addColumn<QStringList>("eintraege");
 
     struct Import {
         const char *name;
         Handler handler;
         Art art;
         Taste taste;
+        QStringList eintraege;
     };
     const Import importe[] = {
-        {"&1 ARDA-GAUGE", &Datentransfer::mnuAG_Click, Art::ArdaGauge, Taste::NachAnfrage},
-        {"&2 ZENTRA-GAUGE Prime - Master", &Datentransfer::mnuMaster_Click, Art::ZentraMaster,
-         Taste::Sofort},
-        {"&3 NILO-GAUGE cable", &Datentransfer::mnuNilo_Cable_Click, Art::NiloKabel, Taste::Keine},
-        {"&4 NILO-GAUGE radio", &Datentransfer::mnuNilo_Radio_Click, Art::NiloFunk, Taste::Sofort},
-        {"&5 ZENTRA-GAUGE FE-L / FN", &Datentransfer::mnuZentraFN_Click, Art::ZentraFN,
-         Taste::Sofort},
-        {"&6 ZENTRA-GAUGE ST", &Datentransfer::mnuZentraST_Click, Art::ZentraST, Taste::Keine},
-        {"&7 VRX-ST II", &Datentransfer::mnuVRX_2_Click, Art::VrxST2, Taste::Keine},
-        {"&1 Feldmesser FLX-ST", &Datentransfer::mnuFLX_Click, Art::FLX, Taste::Sofort},
-        {"&2 Feldmesser FL-40", &Datentransfer::mnuFL40_Click, Art::FL40, Taste::Sofort},
-        {"&3 Feldmesser FL-900", &Datentransfer::mnuFL900_Click, Art::FL900, Taste::Sofort},
+        {"&1 ARDA-GAUGE",
+         &Datentransfer::mnuAG_Click,
+         Art::ArdaGauge,
+         Taste::NachAnfrage,
+         {"1: 48,2 µm  FE", "2: 51,7 µm  FE", "3: 39,5 µm  FE     <", "4: 50,3 µm NFE",
+          "5: 62,1 µm NFE     >", "6: 49,8 µm  FE"}},
+        {"&2 ZENTRA-GAUGE Prime - Master",
+         &Datentransfer::mnuMaster_Click,
+         Art::ZentraMaster,
+         Taste::Sofort,
+         {"1: 2,2 mils  FE", "2: 2,3 mils  FE", "3: 2,1 mils NFE", "4: 2,3 mils  FE",
+          "5: 2,2 mils  FE"}},
+        {"&3 NILO-GAUGE cable",
+         &Datentransfer::mnuNilo_Cable_Click,
+         Art::NiloKabel,
+         Taste::Keine,
+         {"1: 125,4 µm  FE", "2: 131 µm  FE", "3: 128,7 µm  FE", "4: 1250 µm  FE"}},
+        {"&4 NILO-GAUGE radio",
+         &Datentransfer::mnuNilo_Radio_Click,
+         Art::NiloFunk,
+         Taste::Sofort,
+         {"1: 85,2 µm NFE", "2: 88,9 µm NFE", "3: 84,1 µm NFE"}},
+        {"&5 ZENTRA-GAUGE FE-L / FN",
+         &Datentransfer::mnuZentraFN_Click,
+         Art::ZentraFN,
+         Taste::Sofort,
+         {"1: 48,2 µm  FE", "2: 51,7 µm  FE", "3: 49,9 µm NFE"}},
+        {"&6 ZENTRA-GAUGE ST",
+         &Datentransfer::mnuZentraST_Click,
+         Art::ZentraST,
+         Taste::Keine,
+         {"1: 120,5 µm  FE", "2: 118 µm  FE", "3: 151,3 µm  FE     >", "4: 124,9 µm  FE"}},
+        {"&7 VRX-ST II",
+         &Datentransfer::mnuVRX_2_Click,
+         Art::VrxST2,
+         Taste::Keine,
+         {"1: 4,3 mm", "2: 4,3 mm", "3: 4,0 mm", "4: 4,1 mm"}},
+        {"&1 Feldmesser FLX-ST",
+         &Datentransfer::mnuFLX_Click,
+         Art::FLX,
+         Taste::Sofort,
+         {"1: 12,50 kA/m", "2: 13,10 kA/m", "3: 11,80 kA/m"}},
+        {"&2 Feldmesser FL-40",
+         &Datentransfer::mnuFL40_Click,
+         Art::FL40,
+         Taste::Sofort,
+         {"1: 25,4 A/cm", "2: 26,0 A/cm", "3: 24,7 A/cm"}},
+        {"&3 Feldmesser FL-900",
+         &Datentransfer::mnuFL900_Click,
+         Art::FL900,
+         Taste::Sofort,
+         {"1: 250,5 mT", "2: 25,50 mT", "3: 1250 mT", "4: 248,0 mT"}},
     };
     for (const quint32 seed : Zufallsstuecke::seeds())
         for (const Import &i : importe)
-            QTest::addRow("%s, seed %u", i.name, seed) << i.handler << i.art << i.taste << seed;
+            QTest::addRow("%s, seed %u", i.name, seed)
+                << i.handler << i.art << i.taste << seed << i.eintraege;
 }
 
 void tst_DatentransferStuecke::gleicheReihe()
@@ -125,13 +169,16 @@ void tst_DatentransferStuecke::gleicheReihe()
     QFETCH(Art, art);
     QFETCH(Taste, taste);
     QFETCH(quint32, seed);
+    QFETCH(QStringList, eintraege);
 
     QString fehler;
     const QString name = SpeicherInstrument::name(art);
     if (!m_ganz.contains(name)) {
         const Ergebnis ganz = einlesen(handler, art, taste, 0, fehler);
         QVERIFY2(fehler.isEmpty(), qPrintable(QStringLiteral("whole lines: ") + fehler));
-        QVERIFY2(!ganz.eintraege.isEmpty(), qPrintable(ganz.meldungen.join('|')));
+        // Nothing lost in either mode: the whole lines give every reading.
+        QVERIFY2(ganz.meldungen.isEmpty(), qPrintable(ganz.meldungen.join('|')));
+        QCOMPARE(ganz.eintraege, eintraege);
         m_ganz.insert(name, ganz);
     }
     const Ergebnis &ganz = m_ganz[name];
