@@ -96,6 +96,8 @@ private Q_SLOTS:
     void devicesPipesLargeFilesRefused();
     void temporaryFileNotRegular_data();
     void temporaryFileNotRegular();
+    void temporaryFileReplacedByAnotherProcess();
+    void temporaryFileReplacedWhole();
     void closeValueListAsksOnce();
     void closeValueListYesThenCancelKeepsSeries();
     void openAsksBeforeReplacing_data();
@@ -1156,6 +1158,46 @@ void tst_Messreihe::temporaryFileNotRegular()
     QCOMPARE(u.z.stat1Mess, (QStringList{"1: 10,0 µm  FE", "2: 20,0 µm  FE"}));
     QVERIFY(u.z.zeige_stat.startsWith(QStringLiteral("No:        2\r\n")));
     QVERIFY(u.dialoge.messages().isEmpty());
+}
+
+// Another process in the same program folder writes "dummy.mes" between our writing and
+// evaluating it, with text of just the same length: the evaluation keeps its own readings.
+void tst_Messreihe::temporaryFileReplacedByAnotherProcess()
+{
+    Umgebung u;
+    const QString dummy = u.home.file(QStringLiteral("dummy.mes"));
+    const QByteArray eigen = "1: 10 \xb5m FE\r\n2: 20 \xb5m FE\r\n";
+    const QByteArray fremd = "1: 90 \xb5m FE\r\n2: 80 \xb5m FE\r\n";
+    int geschrieben = 0;
+    connect(&u.reihe, &Messreihe::temporaerdateiGeschrieben, this, [&](const QString &pfad) {
+        ++geschrieben;
+        QCOMPARE(pfad, dummy);
+        QCOMPARE(TestHome::readFile(pfad), eigen);
+        QFile f(pfad);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(fremd) == fremd.size());
+    });
+    u.auswerten(QStringLiteral("1: 10 µm FE\r\n2: 20 µm FE"));
+    QCOMPARE(geschrieben, 1);
+    QCOMPARE(u.z.stat1Mess, (QStringList{"1: 10,0 µm  FE", "2: 20,0 µm  FE"}));
+    QVERIFY(u.z.zeige_stat.contains(QStringLiteral("Mean:    15,00 µm")));
+    QVERIFY(u.clipboard.content.contains(QStringLiteral("1: 10,0 µm  FE")));
+    QVERIFY(!u.clipboard.content.contains(QStringLiteral("90,0")));
+}
+
+// A reader of "dummy.mes" (another program) sees one evaluation's text or the next one's,
+// never the file emptied or half written; no name of ours is left in the folder.
+void tst_Messreihe::temporaryFileReplacedWhole()
+{
+    Umgebung u;
+    const QString dummy = u.home.file(QStringLiteral("dummy.mes"));
+    u.auswerten(QStringLiteral("1: 10 µm FE\r\n2: 20 µm FE"));
+    QFile leser(dummy);
+    QVERIFY(leser.open(QIODevice::ReadOnly));
+    u.auswerten(QStringLiteral("1: 30 µm FE\r\n2: 40 µm FE\r\n3: 50 µm FE"));
+    QCOMPARE(leser.readAll(), QByteArray("1: 10 \xb5m FE\r\n2: 20 \xb5m FE\r\n"));
+    QCOMPARE(TestHome::readFile(dummy),
+             QByteArray("1: 30 \xb5m FE\r\n2: 40 \xb5m FE\r\n3: 50 \xb5m FE\r\n"));
+    QCOMPARE(QDir(u.home.path()).entryList(QDir::Files), QStringList{"dummy.mes"});
 }
 
 void tst_Messreihe::closeValueListAsksOnce()
