@@ -8,6 +8,7 @@
 #include "Numbers.h"
 #include "ProgramFolder.h"
 #include "Quira.h"
+#include "Serveradresse.h"
 #include "Uebersetzung.h"
 
 #include <QApplication>
@@ -83,7 +84,8 @@ void addOptions(QCommandLineParser &parser)
                       QString::fromUtf8("Bibliothek der Messreihen: eine SQLite-Datei (PFAD "
                                         "oder sqlite:PFAD) oder ein PostgreSQL-Server "
                                         "(postgresql://BENUTZER@RECHNER[:PORT]/DATENBANK, "
-                                        "Passwort aus ~/.pgpass); sonst $QUIRA8_LIBRARY oder "
+                                        "Passwort aus ~/.pgpass, nicht in der Adresse: sie "
+                                        "steht in der Prozessliste); sonst $QUIRA8_LIBRARY oder "
                                         "bibliothek.sqlite im Programmordner."),
                       QStringLiteral("URL")});
     parser.addOption({QStringLiteral("library-add"),
@@ -136,6 +138,14 @@ void ausgeben(FILE *stream, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
     std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stream);
+}
+
+// A password on the command line can be read by every user of this machine: said once.
+void passwortWarnen(const QCommandLineParser &parser)
+{
+    const QString ort = parser.value(QStringLiteral("library"));
+    if (Serveradresse::mitPasswort(ort))
+        ausgeben(stderr, Serveradresse::prozesslistenWarnung() + QLatin1Char('\n'));
 }
 
 // --norm with its inputs; false (with a message) when they do not fit together.
@@ -239,6 +249,7 @@ int berichtAusfuehren(int argc, char *argv[])
         parser.showHelp(0);
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
+    passwortWarnen(parser);
     const bool hinzufuegen = parser.isSet(QStringLiteral("library-add"));
     const bool auflisten = parser.isSet(QStringLiteral("library-list"));
     if (hinzufuegen || auflisten) {
@@ -338,6 +349,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     addOptions(parser);
     parser.process(app);
+    passwortWarnen(parser);
     ProgramFolder::init(parser.value(QStringLiteral("home")));
 
     app.installEventFilter(new EscFilter(&app));

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void zweiSchreiber_data() { pgBackends(); }
     void zweiSchreiber();
     void angehaltenerServer();
+    void passwortAufDerKommandozeile();
 
 private:
     struct Lauf {
@@ -318,6 +319,35 @@ void tst_Bibliothekskommandos::angehaltenerServer()
     const Lauf l = run({QStringLiteral("--library-list")}, bib);
     QCOMPARE(l.code, 0);
     QCOMPARE(l.out.count(QLatin1Char('\n')), 1);
+}
+
+// A password in --library can be read in the process list by every user: said once, with
+// the way out. A malformed address shows nothing of it.
+void tst_Bibliothekskommandos::passwortAufDerKommandozeile()
+{
+    PG_BIBLIOTHEK(bib, m_pg, QStringLiteral("postgresql"), QString());
+    const auto warnungen = [](const Lauf &l) {
+        return l.err.count(QStringLiteral("in der Prozessliste sichtbar"));
+    };
+    const Lauf mit = run({QStringLiteral("--library-list"), QStringLiteral("--library"), bib});
+    QCOMPARE(mit.code, 0);
+    QCOMPARE(warnungen(mit), 1);
+    for (const char *teil : {"~/.pgpass", "PGPASSFILE"})
+        QVERIFY2(mit.err.contains(QLatin1String(teil)), qPrintable(mit.err));
+    // Without a password, or from the environment (not in the process list): no word.
+    const QString ohne = m_pg.url(bib.section(QLatin1Char('/'), -1), false);
+    QCOMPARE(warnungen(run({QStringLiteral("--library-list"), QStringLiteral("--library"), ohne})),
+             0);
+    QCOMPARE(run({QStringLiteral("--library-list")}, bib).err, QString());
+
+    const Lauf kaputt =
+        run({QStringLiteral("--library-list"), QStringLiteral("--library"),
+             QStringLiteral("postgresql://quira:ab/Streng-Geheim@127.0.0.1:1/archiv")});
+    QCOMPARE(kaputt.code, 1);
+    QCOMPARE(warnungen(kaputt), 1);
+    QVERIFY2(kaputt.err.contains(QStringLiteral("„postgresql://quira…“")), qPrintable(kaputt.err));
+    for (const char *teil : {"Streng", "Geheim", "127.0.0.1", "archiv"})
+        QVERIFY2(!kaputt.err.contains(QLatin1String(teil)), qPrintable(kaputt.err));
 }
 
 QTEST_GUILESS_MAIN(tst_Bibliothekskommandos)
