@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 void addOptions(QCommandLineParser &parser)
@@ -90,8 +92,13 @@ void addOptions(QCommandLineParser &parser)
                       QStringLiteral("URL")});
     parser.addOption({QStringLiteral("library-add"),
                       QString::fromUtf8("Übernimmt die Messdateien FILE.mes ... in die "
-                                        "Bibliothek; je Datei eine Zeile: ID, Tabulator, Pfad. "
-                                        "Rückgabe 1, wenn eine Datei nicht lesbar war.")});
+                                        "Bibliothek, von einem Ordner alle .mes-Dateien darin "
+                                        "und in seinen Unterordnern, bei - die Pfade von der "
+                                        "Standardeingabe (einer je Zeile); je Datei eine Zeile: "
+                                        "ID, Tabulator, Pfad. Eine Datei, die nicht lesbar oder "
+                                        "keine Messreihe ist (leer, ohne oder mit nur einem "
+                                        "Messwert, Zeilenende nur LF), wird mit dem Grund "
+                                        "genannt und nicht übernommen: Rückgabe 1.")});
     parser.addOption({QStringLiteral("library-list"),
                       QString::fromUtf8("Listet die Messreihen der Bibliothek, älteste zuerst: "
                                         "ID, gespeichert (ISO 8601), Kunde, Titel, Los-Nr., "
@@ -239,7 +246,7 @@ int berichtAusfuehren(int argc, char *argv[])
         "Aufruf: quira8 --report DATEI.mes|@ID [--pdf AUS.pdf] [--csv AUS.csv] [--home DIR] "
         "[--library URL] [--norm iso19840|imo|sspc --soll N [--max N] [--rauheit N] [--stufe N] "
         "[--je-punkt N] [--flaeche M2]]\n"
-        "        quira8 --library-add DATEI.mes [DATEI.mes ...] [--library URL]\n"
+        "        quira8 --library-add DATEI.mes|ORDNER|- [...] [--library URL]\n"
         "        quira8 --library-list [--search TEXT] [--library URL]\n");
     if (!parser.parse(QCoreApplication::arguments())) {
         ausgeben(stderr, parser.errorText() + QLatin1Char('\n') + aufruf);
@@ -269,10 +276,16 @@ int berichtAusfuehren(int argc, char *argv[])
             err << bibliothek.fehler() << '\n';
             return 1;
         }
-        return hinzufuegen ? Bibliothekskommandos::hinzufuegen(
-                                 bibliothek, parser.positionalArguments(), out, err)
-                           : Bibliothekskommandos::auflisten(
-                                 bibliothek, parser.value(QStringLiteral("search")), out, err);
+        if (hinzufuegen) {
+            // "-": the paths come on standard input (more than fit on a command line).
+            QFile eingabe;
+            if (parser.positionalArguments().contains(QStringLiteral("-")))
+                eingabe.open(stdin, QIODevice::ReadOnly);
+            return Bibliothekskommandos::hinzufuegen(bibliothek, parser.positionalArguments(), out,
+                                                     err, &eingabe, ::isatty(STDERR_FILENO) == 1);
+        }
+        return Bibliothekskommandos::auflisten(bibliothek, parser.value(QStringLiteral("search")),
+                                               out, err);
     }
     QString datei = parser.value(QStringLiteral("report"));
     if (datei.isEmpty() || !parser.positionalArguments().isEmpty() ||

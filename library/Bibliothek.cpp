@@ -77,11 +77,11 @@ const char *const kSpalten =
 QString sortSpalte(const QString &name)
 {
     static const QStringList erlaubt = {
-        QStringLiteral("gespeichert"), QStringLiteral("kunde"),   QStringLiteral("titel"),
-        QStringLiteral("losnr"),       QStringLiteral("pruefer"), QStringLiteral("anzahl"),
-        QStringLiteral("einheit"),     QStringLiteral("mittel"),  QStringLiteral("minimum"),
-        QStringLiteral("maximum"),     QStringLiteral("urteil"),  QStringLiteral("datum"),
-        QStringLiteral("id")};
+        QStringLiteral("gespeichert"), QStringLiteral("kunde"),          QStringLiteral("titel"),
+        QStringLiteral("losnr"),       QStringLiteral("pruefer"),        QStringLiteral("anzahl"),
+        QStringLiteral("einheit"),     QStringLiteral("mittel"),         QStringLiteral("minimum"),
+        QStringLiteral("maximum"),     QStringLiteral("urteil"),         QStringLiteral("datum"),
+        QStringLiteral("id"),          QStringLiteral("herkunft_detail")};
     return erlaubt.contains(name) ? name : QStringLiteral("gespeichert");
 }
 } // namespace

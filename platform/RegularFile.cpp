@@ -96,6 +96,34 @@ RegularFile::Status read(const QString &path, qint64 maxBytes, bool whole, QByte
 }
 } // namespace
 
+QString RegularFile::grund(const QString &path, Status status, qint64 maxBytes)
+{
+    // Looked at again after the fact: only for the message.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    switch (status) {
+    case Status::Ok:
+        return {};
+    case Status::TooLarge:
+        return QStringLiteral("sie ist zu groß (mehr als %1 MB)").arg(maxBytes / (1024 * 1024));
+    case Status::NotRegular:
+        if (::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            return QStringLiteral("sie ist ein Ordner");
+        if (::stat(name.constData(), &st) == 0 && S_ISFIFO(st.st_mode))
+            return QStringLiteral("sie ist keine gewöhnliche Datei, sondern eine Pipe");
+        if (::stat(name.constData(), &st) == 0 && S_ISSOCK(st.st_mode))
+            return QStringLiteral("sie ist keine gewöhnliche Datei, sondern ein Socket");
+        return QStringLiteral("sie ist keine gewöhnliche Datei, sondern ein Gerät");
+    case Status::CannotOpen:
+        break;
+    }
+    if (::stat(name.constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        return QStringLiteral("es gibt sie nicht");
+    if (::access(name.constData(), R_OK) != 0 && errno == EACCES)
+        return QStringLiteral("es fehlt die Berechtigung, sie zu lesen");
+    return QStringLiteral("sie kann nicht gelesen werden");
+}
+
 RegularFile::Status RegularFile::readAll(const QString &path, qint64 maxBytes, QByteArray &bytes)
 {
     return read(path, maxBytes, true, bytes);

@@ -15,6 +15,9 @@ public:
         TooLarge,   // more than the limit
     };
 
+    // Why path could not be read, in German, as a message's second half ("es gibt sie nicht",
+    // "sie ist ein Ordner", ...), the file seen as "sie". Empty for Ok.
+    static QString grund(const QString &path, Status status, qint64 maxBytes);
     // The whole file, when it holds at most maxBytes; otherwise bytes stays empty.
     static Status readAll(const QString &path, qint64 maxBytes, QByteArray &bytes);
     // The first maxBytes of the file at most (for files of which only the start counts).

@@ -925,12 +925,9 @@ bool Messreihe::oeffnen(const QString &path)
                                   "%2 MB) und wird nicht geöffnet.")
                        .arg(name)
                        .arg(MesDatei::kMaxBytes / (1024 * 1024));
-        else if (status == RegularFile::Status::NotRegular && !QFileInfo(path).isDir())
-            text = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: sie ist keine "
-                                  "gewöhnliche Datei, sondern ein Gerät oder eine Pipe.")
-                       .arg(name);
         else
-            text = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden.").arg(name);
+            text = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2.")
+                       .arg(name, RegularFile::grund(path, status, MesDatei::kMaxBytes));
         m_dialoge.message(text, QString(), DialogService::Icon::Exclamation,
                           DialogService::Buttons::Ok);
         return false;

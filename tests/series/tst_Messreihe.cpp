@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString kUngueltig = QStringLiteral("Die Einlesedaten sind ungültig!");
@@ -1097,11 +1098,22 @@ void tst_Messreihe::devicesPipesLargeFilesRefused_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
-    const QString keine = QStringLiteral("keine gewöhnliche Datei");
-    QTest::newRow("/dev/zero") << "/dev/zero" << keine;
-    QTest::newRow("link to /dev/zero") << "link" << keine;
-    QTest::newRow("fifo") << "fifo" << keine;
+    // Each with its reason.
+    const QString geraet = QStringLiteral("kann nicht geöffnet werden: sie ist keine gewöhnliche "
+                                          "Datei, sondern ein Gerät.");
+    QTest::newRow("/dev/zero") << "/dev/zero" << geraet;
+    QTest::newRow("link to /dev/zero") << "link" << geraet;
+    QTest::newRow("fifo") << "fifo"
+                          << QStringLiteral("kann nicht geöffnet werden: sie ist keine "
+                                            "gewöhnliche Datei, sondern eine Pipe.");
     QTest::newRow("over 32 MB") << "large" << QStringLiteral("ist zu groß für eine Messdatei");
+    QTest::newRow("missing") << "missing"
+                             << QStringLiteral("kann nicht geöffnet werden: es gibt sie nicht.");
+    QTest::newRow("folder") << "folder"
+                            << QStringLiteral("kann nicht geöffnet werden: sie ist ein Ordner.");
+    QTest::newRow("no permission") << "0000"
+                                   << QStringLiteral("kann nicht geöffnet werden: es fehlt die "
+                                                     "Berechtigung, sie zu lesen.");
 }
 
 void tst_Messreihe::devicesPipesLargeFilesRefused()
@@ -1116,7 +1128,14 @@ void tst_Messreihe::devicesPipesLargeFilesRefused()
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     } else if (kind == QLatin1String("fifo")) {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    } else {
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("0000")) {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file");
+        u.schreibeDatei(QStringLiteral("x.mes"), "1: 10 \xb5m\r\n2: 20 \xb5m\r\n");
+        QVERIFY(QFile::setPermissions(path, {}));
+    } else if (kind == QLatin1String("large")) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         QVERIFY(f.resize(32 * 1024 * 1024 + 1)); // sparse: no disk space taken
