@@ -23,6 +23,7 @@ public:
         Min,
         Max,
         Urteil,
+        Herkunft,
         SpaltenAnzahl
     };
 

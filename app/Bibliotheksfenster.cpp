@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -36,7 +35,7 @@ Bibliotheksfenster::Bibliotheksfenster(Bibliotheksanschluss &anschluss, DialogSe
 {
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("Bibliothek – ") + anschluss.bibliothek().name());
-    resize(1000, 560);
+    resize(1200, 560);
 
     m_suche = new QLineEdit;
     m_suche->setPlaceholderText(
@@ -79,8 +78,8 @@ Bibliotheksfenster::Bibliotheksfenster(Bibliotheksanschluss &anschluss, DialogSe
     m_tabelle->verticalHeader()->hide();
     m_tabelle->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_tabelle->horizontalHeader()->setStretchLastSection(true);
-    const int breiten[] = {120, 140, 140, 80, 90, 60, 60, 80, 70, 70};
-    for (int i = 0; i < 10; ++i)
+    const int breiten[] = {120, 140, 140, 80, 90, 60, 60, 80, 70, 70, 100};
+    for (int i = 0; i < 11; ++i)
         m_tabelle->setColumnWidth(i, breiten[i]);
     connect(m_tabelle, &QTableView::doubleClicked, this, &Bibliotheksfenster::oeffnen);
     connect(m_tabelle->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -287,12 +286,7 @@ void Bibliotheksfenster::ordnerImportieren()
     const QString ordner = m_dialoge.chooseFolder(r);
     if (ordner.isEmpty())
         return;
-    QStringList dateien;
-    QDirIterator it(ordner, {QStringLiteral("*.mes"), QStringLiteral("*.MES")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        dateien.append(it.next());
-    dateien.sort();
+    const QStringList dateien = Bibliothekskommandos::mesDateien(ordner);
     QProgressDialog fortschritt(QStringLiteral("Messdateien werden übernommen ..."),
                                 QStringLiteral("Abbrechen"), 0, int(dateien.size()), this);
     fortschritt.setWindowTitle(QStringLiteral("Ordner importieren"));

@@ -43,6 +43,7 @@ Reihendaten auswerten(Programmzustand &z, const QByteArray &mes)
     d.minText = z.MinText;
     d.maxText = z.MaxText;
     d.stdabwText = z.StdAbwText;
+    d.meldungen = dialoge.messages;
     return d;
 }
 } // namespace

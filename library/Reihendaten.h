@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class Programmzustand;
 
@@ -21,6 +22,9 @@ public:
     double mittel = 0, minimum = 0, maximum = 0, stdabw = 0;
     // In the statistics' form (decimal comma).
     QString mittelText, minText, maxText, stdabwText;
+    // What the evaluation said, as the window would show it ("Die Einlesedaten sind
+    // ungültig!" for fewer than two values).
+    QStringList meldungen;
 
     // Evaluates the bytes of a .mes file as opening it does, without windows.
     static Reihendaten ausMes(const QByteArray &mes);

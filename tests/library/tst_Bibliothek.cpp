@@ -674,6 +674,11 @@ void tst_Bibliothek::serverAdresse_data()
                                  << "nicht erreichbar";
     QTest::newRow("unvollständig") << "leer"
                                    << "unvollständig";
+    // Unencoded, they end the user part early: nothing after the user name may be shown.
+    QTest::newRow("/ im Passwort") << "/"
+                                   << "fehlerhaft";
+    QTest::newRow("# im Passwort") << "#"
+                                   << "fehlerhaft";
 }
 
 void tst_Bibliothek::serverAdresse()
@@ -713,6 +718,9 @@ void tst_Bibliothek::serverAdresse()
         ort = QStringLiteral("postgresql://quira:%1@127.0.0.1:1/%2").arg(falsch, db);
     else if (art == QLatin1String("leer"))
         ort = QStringLiteral("postgresql://quira:%1@127.0.0.1:%2/").arg(falsch, port);
+    else if (art.size() == 1)
+        ort =
+            QStringLiteral("postgresql://quira:ab%1%2@127.0.0.1:%3/%4").arg(art, falsch, port, db);
     Bibliothek b;
     QElapsedTimer t;
     t.start();
@@ -726,12 +734,20 @@ void tst_Bibliothek::serverAdresse()
     }
     QVERIFY(!ok);
     QVERIFY2(b.fehler().contains(grund), qPrintable(b.fehler()));
-    QVERIFY2(b.fehler().contains(QStringLiteral("127.0.0.1")), qPrintable(b.fehler()));
     QVERIFY2(b.fehler().contains(QStringLiteral("ohne Bibliothek weiter")), qPrintable(b.fehler()));
-    if (art != QLatin1String("leer"))
+    if (art == QLatin1String("leer") || art.size() == 1) {
+        // A malformed address: the scheme and the user name, nothing after them.
+        QVERIFY2(b.fehler().contains(QStringLiteral("„postgresql://quira…“")),
+                 qPrintable(b.fehler()));
+        for (const QString &teil :
+             {QStringLiteral("Falsch"), QStringLiteral("Geheim"), QStringLiteral("127.0.0.1"), db})
+            QVERIFY2(!b.fehler().contains(teil), qPrintable(b.fehler()));
+    } else {
+        QVERIFY2(b.fehler().contains(QStringLiteral("127.0.0.1")), qPrintable(b.fehler()));
         QVERIFY2(b.fehler().contains(art == QLatin1String("keinedb") ? QStringLiteral("gibtsnicht")
                                                                      : db),
                  qPrintable(b.fehler()));
+    }
     for (const QString &geheim : {QString::fromLatin1(PgTestServer::kPasswort), falsch})
         QVERIFY2(!b.fehler().contains(geheim) &&
                      !b.fehler().contains(QUrl::toPercentEncoding(geheim)),
