@@ -3,9 +3,9 @@
 #include <QDateTime>
 
 namespace {
-const char *const kSortierung[] = {"gespeichert", "kunde",   "titel",   "losnr",
-                                   "pruefer",     "anzahl",  "einheit", "mittel",
-                                   "minimum",     "maximum", "urteil"};
+const char *const kSortierung[] = {"gespeichert", "messdatum", "kunde",   "titel",
+                                   "losnr",       "pruefer",   "anzahl",  "einheit",
+                                   "mittel",      "minimum",   "maximum", "urteil"};
 }
 
 BibliotheksModell::BibliotheksModell(Bibliothek &bibliothek, QObject *parent)
@@ -89,6 +89,8 @@ QVariant BibliotheksModell::data(const QModelIndex &index, int role) const
         return QDateTime::fromString(e->gespeichert, Qt::ISODate)
             .toLocalTime()
             .toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    case Messdatum:
+        return QDate::fromString(e->messdatum, Qt::ISODate).toString(QStringLiteral("dd.MM.yyyy"));
     case Kunde:
         return e->felder[0];
     case Titel:
@@ -119,10 +121,10 @@ QVariant BibliotheksModell::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     static const QStringList titel = {
-        QStringLiteral("Gespeichert"), QStringLiteral("Kunde"),      QStringLiteral("Titel"),
-        QStringLiteral("Los-Nr."),     QStringLiteral("Prüfer"),     QStringLiteral("Anzahl"),
-        QStringLiteral("Einheit"),     QStringLiteral("Mittelwert"), QStringLiteral("Min."),
-        QStringLiteral("Max."),        QStringLiteral("Bewertung")};
+        QStringLiteral("Gespeichert"), QStringLiteral("Messdatum"), QStringLiteral("Kunde"),
+        QStringLiteral("Titel"),       QStringLiteral("Los-Nr."),   QStringLiteral("Prüfer"),
+        QStringLiteral("Anzahl"),      QStringLiteral("Einheit"),   QStringLiteral("Mittelwert"),
+        QStringLiteral("Min."),        QStringLiteral("Max."),      QStringLiteral("Bewertung")};
     return titel.value(section);
 }
 

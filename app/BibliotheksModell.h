@@ -13,6 +13,7 @@ class BibliotheksModell : public QAbstractTableModel {
 public:
     enum Spalte {
         Datum,
+        Messdatum,
         Kunde,
         Titel,
         LosNr,

@@ -134,7 +134,16 @@ void tst_Bibliotheksfenster::filtern()
     if (!einheit.isEmpty())
         a.fenster().einheitfeld()->setCurrentIndex(a.fenster().einheitfeld()->findData(einheit));
     QCOMPARE(a.zeilen(), zeilen);
-    // Dates: nothing is stored tomorrow.
+    // Measured (the header's "Datum" of all three): on 01.02.2026.
+    QCOMPARE(a.fenster().datumArtFeld()->currentData().toBool(), true);
+    a.fenster().vonFeld()->setDate(QDate(2026, 2, 2));
+    QCOMPARE(a.zeilen(), 0);
+    a.fenster().bisFeld()->setDate(QDate(2026, 2, 1));
+    a.fenster().vonFeld()->setDate(QDate(2026, 2, 1));
+    QCOMPARE(a.zeilen(), zeilen);
+    // Stored: nothing is stored tomorrow, all of them today.
+    a.fenster().datumArtFeld()->setCurrentIndex(a.fenster().datumArtFeld()->findData(false));
+    a.fenster().bisFeld()->setDate(QDate(2000, 1, 1)); // open
     a.fenster().vonFeld()->setDate(QDate::currentDate().addDays(1));
     QCOMPARE(a.zeilen(), 0);
     a.fenster().vonFeld()->setDate(QDate::currentDate());

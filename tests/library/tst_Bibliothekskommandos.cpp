@@ -91,7 +91,7 @@ void tst_Bibliothekskommandos::hinzufuegenUndAuflisten()
     const QStringList l = liste.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(l.size(), 2);
     const QStringList f = l.at(0).split(QLatin1Char('\t'));
-    QCOMPARE(f.size(), 8);
+    QCOMPARE(f.size(), 9);
     QCOMPARE(f.at(0), QStringLiteral("1"));
     QVERIFY(QDateTime::fromString(f.at(1), Qt::ISODate).isValid());
     QCOMPARE(f.at(2), QStringLiteral("Müller GmbH"));
@@ -99,7 +99,9 @@ void tst_Bibliothekskommandos::hinzufuegenUndAuflisten()
     QCOMPARE(f.at(4), QStringLiteral("L-7"));
     QCOMPARE(f.at(6), QStringLiteral("µm"));
     QVERIFY(f.at(7).contains(QLatin1Char(',')));
+    QCOMPARE(f.at(8), QStringLiteral("2026-02-01")); // the header's "Datum", measured
     QCOMPARE(l.at(1).split(QLatin1Char('\t')).at(6), QStringLiteral("mm"));
+    QCOMPARE(l.at(1).split(QLatin1Char('\t')).at(8), QString()); // no date in the header
 }
 
 void tst_Bibliothekskommandos::nichtLesbareDatei()
