@@ -29,6 +29,8 @@ void BibliotheksModell::neuLaden()
     m_ids = m_bib.ids(m_suche);
     m_zeilen.clear();
     endResetModel();
+    if (m_bib.fehlgeschlagen())
+        Q_EMIT lesefehler();
 }
 
 qint64 BibliotheksModell::id(int zeile) const
@@ -42,6 +44,8 @@ void BibliotheksModell::seiteLaden(int zeile) const
     const QList<qint64> seite = m_ids.mid(anfang, kSeite);
     for (const Bibliothek::Eintrag &e : m_bib.eintraege(seite))
         m_zeilen.insert(e.id, e);
+    if (m_bib.fehlgeschlagen())
+        Q_EMIT const_cast<BibliotheksModell *>(this)->lesefehler();
 }
 
 const Bibliothek::Eintrag *BibliotheksModell::eintrag(int zeile) const

@@ -46,6 +46,10 @@ public:
 
     static constexpr int kSeite = 200;
 
+Q_SIGNALS:
+    // Rows could not be read (a damaged library, a server gone): the library says why.
+    void lesefehler();
+
 private:
     void seiteLaden(int zeile) const;
 

@@ -76,6 +76,8 @@ Bibliotheksfenster::Bibliotheksfenster(Bibliotheksanschluss &anschluss, DialogSe
     filter->addWidget(m_einheit);
 
     m_modell = new BibliotheksModell(anschluss.bibliothek(), this);
+    connect(m_modell, &BibliotheksModell::lesefehler, this, &Bibliotheksfenster::lesefehler,
+            Qt::QueuedConnection);
     m_tabelle = new QTableView;
     m_tabelle->setModel(m_modell);
     m_tabelle->setSortingEnabled(true);
@@ -156,12 +158,16 @@ void Bibliotheksfenster::filtern()
     s.einheit = m_einheit->currentData().toString();
     m_modell->setSuche(s);
     m_anzahl->setText(QStringLiteral("%1 Messreihen").arg(m_modell->rowCount()));
+}
+
+void Bibliotheksfenster::lesefehler()
+{
     // No rows is not an empty library when it could not be read; said once per window.
-    Bibliothek &b = m_anschluss.bibliothek();
-    if (b.fehlgeschlagen() && !m_lesefehlerGemeldet) {
-        m_lesefehlerGemeldet = true;
-        m_dialoge.message(b.meldung(), QString(), DialogService::Icon::Exclamation);
-    }
+    if (m_lesefehlerGemeldet)
+        return;
+    m_lesefehlerGemeldet = true;
+    m_dialoge.message(m_anschluss.bibliothek().meldung(), QString(),
+                      DialogService::Icon::Exclamation);
 }
 
 void Bibliotheksfenster::auswahlGeaendert()

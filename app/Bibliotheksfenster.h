@@ -47,6 +47,7 @@ public:
 
 private:
     void filtern();
+    void lesefehler();
     void auswahlGeaendert();
 
     Bibliotheksanschluss &m_anschluss;

@@ -219,8 +219,18 @@ bool normEingaben(const QCommandLineParser &parser, std::optional<Normbewertung:
     return true;
 }
 
+// On the command line standard error carries the program's German messages. Qt's own
+// diagnostics are English and for developers (such as a statement a server that went away
+// could not free); what went wrong is said by the program itself.
+void nurErnsteQtMeldungen(QtMsgType typ, const QMessageLogContext &, const QString &text)
+{
+    if (typ == QtCriticalMsg || typ == QtFatalMsg)
+        ausgeben(stderr, text + QLatin1Char('\n'));
+}
+
 int berichtAusfuehren(int argc, char *argv[])
 {
+    qInstallMessageHandler(nurErnsteQtMeldungen);
     // The diagrams of a PDF are drawn by Qt Charts, which needs a QApplication; without a
     // display it runs on the offscreen platform.
     std::unique_ptr<QCoreApplication> app;

@@ -330,10 +330,11 @@ bool Bibliothek::wiederverbinden()
     QSqlDatabase db = QSqlDatabase::database(m_verbindung, false);
     db.close();
     if (!db.open()) {
-        // A server that said it stops is not reachable afterwards: that is the news.
-        const bool beendet = m_art == Art::ServerBeendet;
+        // The connection broke during the work and the server refuses a new one: it was
+        // stopped (that it refuses is the consequence, not the news).
+        const bool verloren = m_getrennt || m_art == Art::ServerBeendet || m_art == Art::Getrennt;
         const Art art = Bibliotheksfehler::einordnen(m_dialekt.art(), db.lastError());
-        fehlerSetzen(beendet && Bibliotheksfehler::serverWeg(art) ? Art::ServerBeendet : art,
+        fehlerSetzen(verloren && art == Art::Abgewiesen ? Art::ServerBeendet : art,
                      db.lastError().nativeErrorCode());
         m_getrennt = true;
         return false;
@@ -605,12 +606,15 @@ template <typename F> bool Bibliothek::transaktion(F &&f)
     bool neuVerbunden = false;
     m_inTransaktion = true;
     const auto ende = qScopeGuard([this] { m_inTransaktion = false; });
+    // The busy timeout waits for a lock already: tries after one that ran out would only
+    // make the user wait several times as long.
+    const QDeadlineTimer frist(kWartenMs);
     for (int versuch = 1;; ++versuch) {
         neuerAufruf();
         QSqlQuery q(db);
         if (!q.exec(m_dialekt.schreibBeginn())) {
             fehlschlag(q);
-            if (m_art == Art::Gesperrt && versuch < kVersuche) {
+            if (m_art == Art::Gesperrt && versuch < kVersuche && !frist.hasExpired()) {
                 QThread::msleep(20 * versuch);
                 continue;
             }
@@ -643,7 +647,8 @@ template <typename F> bool Bibliothek::transaktion(F &&f)
             return false;
         }
         // Another writer got there first (a lock, a key it just took): once more.
-        if (!((art == Art::Gesperrt || art == Art::Doppelt) && versuch < kVersuche))
+        if (!((art == Art::Gesperrt || art == Art::Doppelt) && versuch < kVersuche &&
+              !frist.hasExpired()))
             return false;
         QThread::msleep(20 * versuch);
     }

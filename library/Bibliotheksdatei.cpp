@@ -134,6 +134,9 @@ Bibliotheksdatei::Ergebnis Bibliotheksdatei::oeffnen(const QString &pfad, const 
             return abgelehnt(Art::Nurlesen, QStringLiteral("es gibt sie nicht, und ihr Ordner ist "
                                                            "schreibgeschützt."));
     }
+    if (info.exists() && ::access(QFile::encodeName(pfad).constData(), R_OK) != 0)
+        return abgelehnt(Art::KeineRechte, QStringLiteral("die Datei kann nicht gelesen werden "
+                                                          "(keine Leserechte)."));
     // SQLite would take any file it opens for an empty database only once it writes; a file
     // that is not one must be refused before, and left as it is.
     if (info.exists() && info.size() > 0) {

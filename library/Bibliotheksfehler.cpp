@@ -157,9 +157,10 @@ QString Bibliotheksfehler::grund(Art art, SqlDialekt::Art dialekt, int verbinden
     case Art::Doppelt:
         return QStringLiteral("die Messreihe ist dort schon gespeichert.");
     case Art::ServerBeendet:
-        return QStringLiteral("der Server wurde beendet oder neu gestartet.");
+        return QStringLiteral("der Server wurde beendet und ist seitdem nicht erreichbar.");
     case Art::Getrennt:
-        return QStringLiteral("die Verbindung zum Server ist abgebrochen.");
+        return QStringLiteral("die Verbindung zum Server ist abgebrochen: der Server wurde "
+                              "beendet oder ist im Netz nicht mehr erreichbar.");
     case Art::Abgewiesen:
         return QStringLiteral("der Server ist nicht erreichbar: er lehnt die Verbindung ab (an "
                               "dieser Adresse und diesem Port läuft kein PostgreSQL).");

@@ -19,7 +19,7 @@ public:
         Datentraeger,  // the disk reports a read or write error
         Gesperrt,      // another program holds the lock longer than we wait
         Doppelt,       // a key the database keeps unique (handled where it can arise)
-        ServerBeendet, // the server was stopped or restarted during the work
+        ServerBeendet, // the server went away during the work and does not answer again
         Getrennt,      // the connection broke, for no reason the server gave
         Abgewiesen,    // nothing listens at the server's address and port
         Zeitueberschreitung,
