@@ -1,12 +1,28 @@
 #include "BibliotheksModell.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 namespace {
-const char *const kSortierung[] = {"gespeichert", "messdatum", "kunde",   "titel",
-                                   "losnr",       "pruefer",   "anzahl",  "einheit",
-                                   "mittel",      "minimum",   "maximum", "urteil"};
+const char *const kSortierung[] = {
+    "gespeichert", "messdatum", "kunde",   "titel",   "losnr",  "pruefer",        "anzahl",
+    "einheit",     "mittel",    "minimum", "maximum", "urteil", "herkunft_detail"};
+
+// Where a series came from, short: the file's name, or the import entry or online mode
+// (with the name of the file it was saved in).
+QString herkunft(const Bibliothek::Eintrag &e)
+{
+    const QString datei = QFileInfo(e.dateipfad).fileName();
+    if (e.herkunft == Bibliothek::herkunftDatei() && !datei.isEmpty())
+        return datei;
+    QString text = e.herkunftDetail.isEmpty()
+                       ? e.herkunft
+                       : e.herkunft + QStringLiteral(": ") + e.herkunftDetail;
+    if (!datei.isEmpty())
+        text += QStringLiteral(" (") + datei + QLatin1Char(')');
+    return text;
 }
+} // namespace
 
 BibliotheksModell::BibliotheksModell(Bibliothek &bibliothek, QObject *parent)
     : QAbstractTableModel(parent), m_bib(bibliothek)
@@ -83,9 +99,15 @@ QVariant BibliotheksModell::data(const QModelIndex &index, int role) const
     if (role == Qt::TextAlignmentRole && index.column() >= Anzahl && index.column() <= Max &&
         index.column() != Einheit)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    if (role == Qt::ToolTipRole)
-        return e->dateipfad.isEmpty() ? e->herkunft + QStringLiteral(": ") + e->herkunftDetail
-                                      : e->dateipfad;
+    if (role == Qt::ToolTipRole) {
+        const QString von = e->herkunftDetail.isEmpty()
+                                ? e->herkunft
+                                : e->herkunft + QStringLiteral(": ") + e->herkunftDetail;
+        if (e->dateipfad.isEmpty())
+            return von;
+        return e->herkunft == Bibliothek::herkunftDatei() ? e->dateipfad
+                                                          : von + QLatin1Char('\n') + e->dateipfad;
+    }
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -115,6 +137,8 @@ QVariant BibliotheksModell::data(const QModelIndex &index, int role) const
         return e->maxText;
     case Urteil:
         return e->journalOffen ? QStringLiteral("(Messung läuft)") : e->urteil;
+    case Herkunft:
+        return herkunft(*e);
     default:
         return {};
     }
@@ -128,7 +152,8 @@ QVariant BibliotheksModell::headerData(int section, Qt::Orientation orientation,
         QStringLiteral("Gespeichert"), QStringLiteral("Messdatum"), QStringLiteral("Kunde"),
         QStringLiteral("Titel"),       QStringLiteral("Los-Nr."),   QStringLiteral("Prüfer"),
         QStringLiteral("Anzahl"),      QStringLiteral("Einheit"),   QStringLiteral("Mittelwert"),
-        QStringLiteral("Min."),        QStringLiteral("Max."),      QStringLiteral("Bewertung")};
+        QStringLiteral("Min."),        QStringLiteral("Max."),      QStringLiteral("Bewertung"),
+        QStringLiteral("Herkunft")};
     return titel.value(section);
 }
 

@@ -24,6 +24,7 @@ public:
         Min,
         Max,
         Urteil,
+        Herkunft,
         SpaltenAnzahl
     };
 

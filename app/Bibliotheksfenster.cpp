@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -38,7 +37,7 @@ Bibliotheksfenster::Bibliotheksfenster(Bibliotheksanschluss &anschluss, DialogSe
     const bool nurLesen = anschluss.bibliothek().nurLesen();
     setWindowTitle(QStringLiteral("Bibliothek – ") + anschluss.bibliothek().name() +
                    (nurLesen ? QStringLiteral(" (schreibgeschützt)") : QString()));
-    resize(1000, 560);
+    resize(1280, 560);
 
     m_suche = new QLineEdit;
     m_suche->setPlaceholderText(
@@ -88,7 +87,7 @@ Bibliotheksfenster::Bibliotheksfenster(Bibliotheksanschluss &anschluss, DialogSe
     m_tabelle->verticalHeader()->hide();
     m_tabelle->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_tabelle->horizontalHeader()->setStretchLastSection(true);
-    const int breiten[] = {120, 85, 140, 140, 80, 90, 60, 60, 80, 70, 70};
+    const int breiten[] = {120, 85, 140, 140, 80, 90, 60, 60, 80, 70, 70, 100};
     for (int i = 0; i < int(std::size(breiten)); ++i)
         m_tabelle->setColumnWidth(i, breiten[i]);
     connect(m_tabelle, &QTableView::doubleClicked, this, &Bibliotheksfenster::oeffnen);
@@ -309,12 +308,7 @@ void Bibliotheksfenster::ordnerImportieren()
     const QString ordner = m_dialoge.chooseFolder(r);
     if (ordner.isEmpty())
         return;
-    QStringList dateien;
-    QDirIterator it(ordner, {QStringLiteral("*.mes"), QStringLiteral("*.MES")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        dateien.append(it.next());
-    dateien.sort();
+    const QStringList dateien = Bibliothekskommandos::mesDateien(ordner);
     QProgressDialog fortschritt(QStringLiteral("Messdateien werden übernommen ..."),
                                 QStringLiteral("Abbrechen"), 0, int(dateien.size()), this);
     fortschritt.setWindowTitle(QStringLiteral("Ordner importieren"));

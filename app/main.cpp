@@ -8,10 +8,12 @@
 #include "Numbers.h"
 #include "ProgramFolder.h"
 #include "Quira.h"
+#include "Serveradresse.h"
 #include "Uebersetzung.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 void addOptions(QCommandLineParser &parser)
@@ -83,13 +86,19 @@ void addOptions(QCommandLineParser &parser)
                       QString::fromUtf8("Bibliothek der Messreihen: eine SQLite-Datei (PFAD "
                                         "oder sqlite:PFAD) oder ein PostgreSQL-Server "
                                         "(postgresql://BENUTZER@RECHNER[:PORT]/DATENBANK, "
-                                        "Passwort aus ~/.pgpass); sonst $QUIRA8_LIBRARY oder "
+                                        "Passwort aus ~/.pgpass, nicht in der Adresse: sie "
+                                        "steht in der Prozessliste); sonst $QUIRA8_LIBRARY oder "
                                         "bibliothek.sqlite im Programmordner."),
                       QStringLiteral("URL")});
     parser.addOption({QStringLiteral("library-add"),
                       QString::fromUtf8("Übernimmt die Messdateien FILE.mes ... in die "
-                                        "Bibliothek; je Datei eine Zeile: ID, Tabulator, Pfad. "
-                                        "Rückgabe 1, wenn eine Datei nicht lesbar war.")});
+                                        "Bibliothek, von einem Ordner alle .mes-Dateien darin "
+                                        "und in seinen Unterordnern, bei - die Pfade von der "
+                                        "Standardeingabe (einer je Zeile); je Datei eine Zeile: "
+                                        "ID, Tabulator, Pfad. Eine Datei, die nicht lesbar oder "
+                                        "keine Messreihe ist (leer, ohne oder mit nur einem "
+                                        "Messwert, Zeilenende nur LF), wird mit dem Grund "
+                                        "genannt und nicht übernommen: Rückgabe 1.")});
     parser.addOption({QStringLiteral("library-list"),
                       QString::fromUtf8("Listet die Messreihen der Bibliothek, älteste zuerst: "
                                         "ID, gespeichert (ISO 8601), Kunde, Titel, Los-Nr., "
@@ -147,6 +156,14 @@ void ausgeben(FILE *stream, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
     std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stream);
+}
+
+// A password on the command line can be read by every user of this machine: said once.
+void passwortWarnen(const QCommandLineParser &parser)
+{
+    const QString ort = parser.value(QStringLiteral("library"));
+    if (Serveradresse::mitPasswort(ort))
+        ausgeben(stderr, Serveradresse::prozesslistenWarnung() + QLatin1Char('\n'));
 }
 
 // --norm with its inputs; false (with a message) when they do not fit together.
@@ -250,7 +267,7 @@ int berichtAusfuehren(int argc, char *argv[])
         "Aufruf: quira8 --report DATEI.mes|@ID [--pdf AUS.pdf] [--csv AUS.csv] [--home DIR] "
         "[--library URL] [--norm iso19840|imo|sspc --soll N [--max N] [--rauheit N] [--stufe N] "
         "[--je-punkt N] [--flaeche M2]]\n"
-        "        quira8 --library-add DATEI.mes [DATEI.mes ...] [--library URL]\n"
+        "        quira8 --library-add DATEI.mes|ORDNER|- [...] [--library URL]\n"
         "        quira8 --library-list [--search TEXT] [--library URL]\n"
         "        quira8 --library-check [--library URL]\n"
         "        quira8 --library-backup DATEI [--library URL]\n");
@@ -262,6 +279,7 @@ int berichtAusfuehren(int argc, char *argv[])
         parser.showHelp(0);
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
+    passwortWarnen(parser);
     const bool hinzufuegen = parser.isSet(QStringLiteral("library-add"));
     const bool auflisten = parser.isSet(QStringLiteral("library-list"));
     const bool pruefen = parser.isSet(QStringLiteral("library-check"));
@@ -288,9 +306,14 @@ int berichtAusfuehren(int argc, char *argv[])
             err << bibliothek.fehler() << '\n';
             return 1;
         }
-        if (hinzufuegen)
+        if (hinzufuegen) {
+            // "-": the paths come on standard input (more than fit on a command line).
+            QFile eingabe;
+            if (parser.positionalArguments().contains(QStringLiteral("-")))
+                eingabe.open(stdin, QIODevice::ReadOnly);
             return Bibliothekskommandos::hinzufuegen(bibliothek, parser.positionalArguments(), out,
-                                                     err);
+                                                     err, &eingabe, ::isatty(STDERR_FILENO) == 1);
+        }
         if (pruefen)
             return Bibliothekskommandos::pruefen(bibliothek, out, err);
         if (sichern)
@@ -375,6 +398,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     addOptions(parser);
     parser.process(app);
+    passwortWarnen(parser);
     ProgramFolder::init(parser.value(QStringLiteral("home")));
 
     app.installEventFilter(new EscFilter(&app));

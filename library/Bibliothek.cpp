@@ -5,6 +5,7 @@
 #include "ProgramFolder.h"
 #include "Prozesskennung.h"
 #include "Reihendaten.h"
+#include "Serveradresse.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -19,7 +20,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
-#include <QUrl>
 #include <QUuid>
 
 namespace {
@@ -60,11 +60,11 @@ const char *const kSpalten =
 QString sortSpalte(const QString &name)
 {
     static const QStringList erlaubt = {
-        QStringLiteral("gespeichert"), QStringLiteral("kunde"),   QStringLiteral("titel"),
-        QStringLiteral("losnr"),       QStringLiteral("pruefer"), QStringLiteral("anzahl"),
-        QStringLiteral("einheit"),     QStringLiteral("mittel"),  QStringLiteral("minimum"),
-        QStringLiteral("maximum"),     QStringLiteral("urteil"),  QStringLiteral("datum"),
-        QStringLiteral("id")};
+        QStringLiteral("gespeichert"), QStringLiteral("kunde"),          QStringLiteral("titel"),
+        QStringLiteral("losnr"),       QStringLiteral("pruefer"),        QStringLiteral("anzahl"),
+        QStringLiteral("einheit"),     QStringLiteral("mittel"),         QStringLiteral("minimum"),
+        QStringLiteral("maximum"),     QStringLiteral("urteil"),         QStringLiteral("datum"),
+        QStringLiteral("id"),          QStringLiteral("herkunft_detail")};
     // No date sorts first on both systems (they differ on where NULL goes).
     if (name == QLatin1String("messdatum"))
         return QStringLiteral("COALESCE(messdatum, '')");
@@ -216,8 +216,7 @@ bool Bibliothek::dateiOeffnen(const QString &pfad, Zugriff zugriff)
 
 bool Bibliothek::istServer(const QString &ort)
 {
-    return ort.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-           ort.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+    return Serveradresse::istServer(ort);
 }
 
 QString Bibliothek::ohnePasswort(QString text) const
@@ -231,12 +230,11 @@ QString Bibliothek::ohnePasswort(QString text) const
 bool Bibliothek::oeffnenServer(const QString &ort)
 {
     m_dialekt = SqlDialekt(SqlDialekt::Art::PostgreSQL);
-    const QUrl url(ort);
-    const QString rechnerName = url.host(QUrl::FullyDecoded);
-    const int port = url.port(5432);
-    const QString datenbank = url.path(QUrl::FullyDecoded).mid(1);
-    m_passwort = url.password(QUrl::FullyDecoded);
-    m_name = QStringLiteral("%1:%2/%3").arg(rechnerName).arg(port).arg(datenbank);
+    const std::optional<Serveradresse> adresse = Serveradresse::lesen(ort);
+    // Of a malformed address nothing after the user name is shown: where its password ends
+    // cannot be told.
+    m_name = adresse ? adresse->name() : Serveradresse::sichtbarerTeil(ort) + QStringLiteral("…");
+    m_passwort = adresse ? adresse->passwort : QString();
     const auto ablehnen = [this](const QString &grund) {
         if (m_art == Art::Keiner)
             m_art = Art::Sonstiger;
@@ -245,20 +243,17 @@ bool Bibliothek::oeffnenServer(const QString &ort)
         schliessen();
         return false;
     };
-    if (!url.isValid() || rechnerName.isEmpty() || datenbank.isEmpty() ||
-        datenbank.contains(QLatin1Char('/')))
-        return ablehnen(
-            QStringLiteral("die Adresse ist unvollständig (richtig: "
-                           "postgresql://BENUTZER[:PASSWORT]@RECHNER[:PORT]/DATENBANK)."));
+    if (!adresse)
+        return ablehnen(Serveradresse::fehlerhaftGrund());
     QString grund;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(m_dialekt.treiber(), m_verbindung);
         if (!db.isValid())
             grund = QStringLiteral("der PostgreSQL-Treiber von Qt fehlt (Paket libqt6sql6-psql).");
-        db.setHostName(rechnerName);
-        db.setPort(port);
-        db.setDatabaseName(datenbank);
-        db.setUserName(url.userName(QUrl::FullyDecoded));
+        db.setHostName(adresse->rechner);
+        db.setPort(adresse->port);
+        db.setDatabaseName(adresse->datenbank);
+        db.setUserName(adresse->benutzer);
         // Without a password in the address libpq looks into ~/.pgpass (or $PGPASSFILE): an
         // empty one passed on would defeat that.
         if (!m_passwort.isEmpty())

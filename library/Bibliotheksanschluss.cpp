@@ -67,6 +67,8 @@ bool Bibliotheksanschluss::zumAusweich()
     m_lokalId = *id;
     m_aktuelleLokalId = *id;
     m_aktuelleId = 0;
+    m_journaliert = eintraege().size();
+    m_journalVeraltet = false;
     m_nachreichen->start();
     melden(QStringLiteral("Die Verbindung zur Bibliothek auf dem Server „%1“ ist unterbrochen "
                           "(%2).\nDie Messwerte werden auf diesem Rechner gesichert („%3“) und "
@@ -211,7 +213,8 @@ void Bibliotheksanschluss::vorgangBeginnen(const QString &herkunft, const QStrin
     m_vorgang = true;
     m_neu = false;
     m_journal = journal;
-    m_journalGescheitert = false;
+    m_journaliert = 0;
+    m_journalVeraltet = false;
     m_journalId = 0;
     m_lokalId = 0;
     m_herkunft = herkunft;
@@ -241,61 +244,62 @@ void Bibliotheksanschluss::listeGeaendert()
 void Bibliotheksanschluss::journalNachziehen()
 {
     m_nachziehenGeplant = false;
-    if (!m_vorgang || (!m_journalId && !m_lokalId) || m_journalGescheitert)
+    if (!m_vorgang || (!m_journalId && !m_lokalId))
         return;
-    if (m_lokalId) {
-        if (!m_lokal->journalErsetzen(m_lokalId, eintraege())) {
-            m_journalGescheitert = true;
-            fehlerMelden(QStringLiteral("die Messwerte der laufenden Messung"));
-        }
-        return;
-    }
-    if (!m_bib.journalErsetzen(m_journalId, eintraege()) && !zumAusweich()) {
-        m_journalGescheitert = true;
+    // Whatever stood in the journal before is out of date now.
+    m_journalVeraltet = true;
+    if (!journalSchreiben(-1))
         fehlerMelden(QStringLiteral("die Messwerte der laufenden Messung"));
+}
+
+bool Bibliotheksanschluss::journalSchreiben(qsizetype index)
+{
+    const Programmzustand &z = m_reihe.zustand();
+    // A server known to be away is not asked again during the run (each try could hold a
+    // reading up for seconds): only the stand-in on this machine is tried.
+    if (!m_lokalId && serverWeg())
+        return zumAusweich();
+    if (!m_journalId && !m_lokalId) {
+        const auto id = m_bib.journalBeginnen(m_herkunft, m_detail, z.Kopftext, z.EinheitMM);
+        // The server is away: the run begins on this machine.
+        if (!id)
+            return zumAusweich();
+        m_journalId = *id;
+        m_aktuelleId = *id;
+        m_neu = true;
+        m_journaliert = 0;
     }
+    Bibliothek &ziel = m_lokalId ? *m_lokal : m_bib;
+    const qint64 id = m_lokalId ? m_lokalId : m_journalId;
+    bool ok;
+    if (m_journalVeraltet || index != m_journaliert) {
+        // Readings the journal does not hold yet (taken before it began, or while writing
+        // failed, a full disk say): the list as it stands, in one transaction.
+        const QStringList liste = eintraege();
+        ok = ziel.journalErsetzen(id, liste);
+        if (ok) {
+            m_journaliert = liste.size();
+            m_journalVeraltet = false;
+        }
+    } else {
+        ok = ziel.journalEintrag(id, index, z.stat1Mess.at(index));
+        if (ok)
+            m_journaliert = index + 1;
+    }
+    return ok || (!m_lokalId && zumAusweich());
 }
 
 void Bibliotheksanschluss::eintragGesetzt(qsizetype index, bool auswahl)
 {
     const Programmzustand &z = m_reihe.zustand();
     // A reading of a run: the run adds it selected.
-    if (!m_vorgang || !m_journal || !auswahl || !z.OnlineAktiv || m_journalGescheitert ||
-        index < 0 || index >= z.stat1Mess.size() || !schreibbar())
+    if (!m_vorgang || !m_journal || !auswahl || !z.OnlineAktiv || index < 0 ||
+        index >= z.stat1Mess.size() || !schreibbar())
         return;
-    if (m_lokalId) {
-        if (!m_lokal->journalEintrag(m_lokalId, index, z.stat1Mess.at(index))) {
-            m_journalGescheitert = true;
-            fehlerMelden(QStringLiteral("die Messwerte der laufenden Messung"));
-        }
-        return;
-    }
-    if (!m_journalId) {
-        const auto id = m_bib.journalBeginnen(m_herkunft, m_detail, z.Kopftext, z.EinheitMM);
-        if (!id) {
-            // The server is away: the run begins on this machine.
-            if (zumAusweich())
-                return;
-            m_journalGescheitert = true;
-            fehlerMelden(QStringLiteral("die Messwerte der laufenden Messung"));
-            return;
-        }
-        m_journalId = *id;
-        m_aktuelleId = *id;
-        m_neu = true;
-        // Readings taken before the journal began (none, normally) come first.
-        if (index > 0 && !m_bib.journalErsetzen(m_journalId, eintraege()) && !zumAusweich()) {
-            m_journalGescheitert = true;
-            fehlerMelden(QStringLiteral("die Messwerte der laufenden Messung"));
-        }
-        if (index > 0)
-            return;
-    }
-    if (!m_bib.journalEintrag(m_journalId, index, z.stat1Mess.at(index)) && !zumAusweich()) {
-        // The run goes on in memory; the user hears of it once.
-        m_journalGescheitert = true;
+    // A reading that cannot be written stays in memory and goes into the journal with the
+    // next one that can (the disk may have room again by then); the user hears of it once.
+    if (!journalSchreiben(index))
         fehlerMelden(QStringLiteral("die Messwerte der laufenden Messung"));
-    }
 }
 
 void Bibliotheksanschluss::vorgangBeenden()

@@ -68,6 +68,10 @@ private:
     void eintragGesetzt(qsizetype index, bool auswahl);
     void listeGeaendert();
     void journalNachziehen();
+    // Brings the run's journal up to the reading at index (-1: the list as a whole). False
+    // when the write failed; the readings not written stay in memory and the next call
+    // writes them too.
+    bool journalSchreiben(qsizetype index);
     QStringList eintraege() const;
     void fehlerMelden(const QString &was);
     // The library takes series; a library that only reads says once that it does not.
@@ -86,7 +90,10 @@ private:
     bool m_vorgang = false;
     bool m_neu = false;
     bool m_journal = false;
-    bool m_journalGescheitert = false;
+    // The first m_journaliert entries of the list are in the journal; m_journalVeraltet: the
+    // list was evaluated anew and the journal must take it as a whole.
+    qsizetype m_journaliert = 0;
+    bool m_journalVeraltet = false;
     bool m_nachziehenGeplant = false;
     qint64 m_journalId = 0;
     QString m_herkunft, m_detail;

@@ -6,6 +6,8 @@
 #include "Reihendaten.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -24,47 +26,128 @@ QString feld(QString text)
 std::optional<qint64> Bibliothekskommandos::uebernehmen(Bibliothek &bibliothek,
                                                         const QString &datei, QString &fehler)
 {
+    const auto nicht = [&](const QString &grund) {
+        fehler = QStringLiteral("Die Datei „%1“ wird nicht in die Bibliothek übernommen: %2.")
+                     .arg(QDir::toNativeSeparators(datei), grund);
+        return std::nullopt;
+    };
     QByteArray bytes;
     const RegularFile::Status status = RegularFile::readAll(datei, MesDatei::kMaxBytes, bytes);
-    if (status != RegularFile::Status::Ok) {
-        fehler = QStringLiteral("Die Datei „%1“ kann nicht gelesen werden und wird nicht in die "
-                                "Bibliothek übernommen.")
-                     .arg(QDir::toNativeSeparators(datei));
-        return std::nullopt;
-    }
+    if (status != RegularFile::Status::Ok)
+        return nicht(RegularFile::grund(datei, status, MesDatei::kMaxBytes));
+    if (bytes.isEmpty())
+        return nicht(QStringLiteral("sie ist leer"));
+    // A line ends at CR: a file written with LF alone would be one line, one bogus reading.
+    if (!bytes.contains('\r') && bytes.contains('\n'))
+        return nicht(QStringLiteral("ihre Zeilen enden nur mit LF statt mit CR LF, sie würde als "
+                                    "eine einzige Zeile gelesen (umwandeln etwa mit „unix2dos“)"));
+    const Reihendaten d = Reihendaten::ausMes(bytes);
+    if (d.anzahl == 0)
+        return nicht(QStringLiteral("sie enthält keine Messwerte"));
+    const QString ungueltig = QStringLiteral("Die Einlesedaten sind ungültig!");
+    if (d.meldungen.contains(ungueltig))
+        return nicht(QStringLiteral("die Auswertung meldet „%1“ (weniger als zwei Messwerte)")
+                         .arg(ungueltig));
     const QString pfad = QFileInfo(datei).absoluteFilePath();
     std::optional<qint64> id = bibliothek.gleicheDatei(pfad, bytes);
     if (!id)
-        id = bibliothek.einfuegen(Reihendaten::ausMes(bytes), Bibliothek::herkunftDatei(), pfad,
-                                  pfad);
+        id = bibliothek.einfuegen(d, Bibliothek::herkunftDatei(), pfad, pfad);
     if (!id)
         fehler = bibliothek.meldung();
     return id;
 }
 
-int Bibliothekskommandos::hinzufuegen(Bibliothek &bibliothek, const QStringList &dateien,
-                                      QTextStream &out, QTextStream &err)
+QStringList Bibliothekskommandos::mesDateien(const QString &ordner)
+{
+    QStringList dateien;
+    QDirIterator it(ordner, {QStringLiteral("*.mes")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        dateien.append(it.next());
+    dateien.sort();
+    return dateien;
+}
+
+int Bibliothekskommandos::hinzufuegen(Bibliothek &bibliothek, const QStringList &argumente,
+                                      QTextStream &out, QTextStream &err, QIODevice *eingabe,
+                                      bool fortschritt)
 {
     if (bibliothek.nurLesen()) {
         err << nurLesenHinweis(bibliothek) << '\n';
         return 1;
     }
     int ergebnis = 0;
-    for (const QString &datei : dateien) {
+    QStringList dateien;
+    const auto nehmen = [&](const QString &pfad) {
+        if (!QFileInfo(pfad).isDir()) {
+            dateien.append(pfad);
+            return;
+        }
+        const QStringList darin = mesDateien(pfad);
+        if (darin.isEmpty())
+            err << QStringLiteral("Im Ordner „%1“ gibt es keine .mes-Dateien.\n")
+                       .arg(QDir::toNativeSeparators(pfad));
+        dateien.append(darin);
+    };
+    for (const QString &a : argumente) {
+        if (a != QLatin1String("-")) {
+            nehmen(a);
+            continue;
+        }
+        // Paths as the file system has them, one a line; the bytes, not a text encoding.
+        for (QByteArray zeile; eingabe && !(zeile = eingabe->readLine()).isEmpty();) {
+            while (zeile.endsWith('\n') || zeile.endsWith('\r'))
+                zeile.chop(1);
+            if (!zeile.isEmpty())
+                nehmen(QFile::decodeName(zeile));
+        }
+    }
+
+    // The progress line is rewritten in place, at most five times a second; a message clears
+    // it first.
+    QElapsedTimer uhr;
+    uhr.start();
+    qint64 zuletzt = -1000;
+    int abgelehnt = 0;
+    const auto zeigen = [&](qsizetype fertig, bool immer) {
+        if (!fortschritt || (!immer && uhr.elapsed() - zuletzt < 200))
+            return;
+        zuletzt = uhr.elapsed();
+        err << "\r\x1b[K"
+            << QStringLiteral("Bibliothek: %1 von %2 Dateien, %3 nicht übernommen")
+                   .arg(fertig)
+                   .arg(dateien.size())
+                   .arg(abgelehnt);
+        err.flush();
+    };
+    for (qsizetype i = 0; i < dateien.size(); ++i) {
+        zeigen(i, false);
+        const QString &datei = dateien.at(i);
         QString fehler;
         const std::optional<qint64> id = uebernehmen(bibliothek, datei, fehler);
         if (!id && bibliothek.fehlgeschlagen()) {
             // The library failed, not the file: the others would fail alike.
+            if (fortschritt)
+                err << "\r\x1b[K";
             err << fehler << QStringLiteral("\nDie übrigen Dateien wurden nicht übernommen.\n");
             return 1;
         }
         if (!id) {
+            if (fortschritt)
+                err << "\r\x1b[K";
             err << fehler << '\n';
+            err.flush();
+            zuletzt = -1000;
+            ++abgelehnt;
             ergebnis = 1;
             continue;
         }
         out << *id << '\t' << datei << '\n';
         out.flush();
+    }
+    zeigen(dateien.size(), true);
+    if (fortschritt) {
+        err << '\n';
+        err.flush();
     }
     return ergebnis;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 class Bibliothek;
+class QIODevice;
 class QTemporaryDir;
 class QTextStream;
 
@@ -12,16 +13,25 @@ class QTextStream;
 // --report @ID. Output is UTF-8 with LF line ends.
 class Bibliothekskommandos {
 public:
-    // Stores each file; one line per stored file: its ID, a tab, the path as given. A file
-    // that cannot be read is named on err and makes the result 1; the others are stored.
-    // A file stored before and unchanged since keeps its ID. When the library fails (read
-    // only, damaged, full, gone) it says so once and stops with 1.
+    // Stores each file; one line per stored file: its ID, a tab, the path as given. A folder
+    // stands for its .mes files and those of its subfolders, "-" for the paths on eingabe
+    // (one a line). A file that cannot be read, or is no series (see uebernehmen), is named
+    // on err with the reason and makes the result 1; the others are stored. A file stored
+    // before and unchanged since keeps its ID. With fortschritt a progress line on err,
+    // rewritten in place (for a terminal). When the library fails (read only, damaged,
+    // full, gone) it says so once and stops with 1.
     static int hinzufuegen(Bibliothek &bibliothek, const QStringList &dateien, QTextStream &out,
-                           QTextStream &err);
+                           QTextStream &err, QIODevice *eingabe = nullptr,
+                           bool fortschritt = false);
     // One file into the library (an unchanged file stored before keeps its ID); none, with
-    // a German message in fehler, when it cannot be read or stored.
+    // a German message in fehler naming the file and the reason, when it cannot be read or
+    // stored, or is no series: empty, no readings, fewer than two ("Die Einlesedaten sind
+    // ungültig!"), or lines ending in LF alone (they would be read as one line, one bogus
+    // reading).
     static std::optional<qint64> uebernehmen(Bibliothek &bibliothek, const QString &datei,
                                              QString &fehler);
+    // The .mes files of a folder and its subfolders, sorted (links to folders not followed).
+    static QStringList mesDateien(const QString &ordner);
     // One line per series, oldest first: ID, stored at (ISO 8601), Kunde, Titel, Los-Nr.,
     // count, unit, mean, measurement date (ISO, empty when the header has none),
     // tab-separated. Tabs and line ends inside a field become blanks. A run still open (or

@@ -46,6 +46,7 @@ Reihendaten auswerten(Programmzustand &z, const QByteArray &mes)
     d.maxText = z.MaxText;
     d.stdabwText = z.StdAbwText;
     d.messdatum = Reihendaten::messdatumAus(d.felder[4]);
+    d.meldungen = dialoge.messages;
     return d;
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class Programmzustand;
 
@@ -28,6 +29,9 @@ public:
     // for anything else. A two-digit year is of this century unless that lies more than a
     // year ahead, then of the last.
     static QString messdatumAus(const QString &datum);
+    // What the evaluation said, as the window would show it ("Die Einlesedaten sind
+    // ungültig!" for fewer than two values).
+    QStringList meldungen;
 
     // Evaluates the bytes of a .mes file as opening it does, without windows.
     static Reihendaten ausMes(const QByteArray &mes);

@@ -1,7 +1,9 @@
 #include "RegularFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
@@ -94,6 +96,34 @@ RegularFile::Status read(const QString &path, qint64 maxBytes, bool whole, QByte
 }
 } // namespace
 
+QString RegularFile::grund(const QString &path, Status status, qint64 maxBytes)
+{
+    // Looked at again after the fact: only for the message.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    switch (status) {
+    case Status::Ok:
+        return {};
+    case Status::TooLarge:
+        return QStringLiteral("sie ist zu groß (mehr als %1 MB)").arg(maxBytes / (1024 * 1024));
+    case Status::NotRegular:
+        if (::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            return QStringLiteral("sie ist ein Ordner");
+        if (::stat(name.constData(), &st) == 0 && S_ISFIFO(st.st_mode))
+            return QStringLiteral("sie ist keine gewöhnliche Datei, sondern eine Pipe");
+        if (::stat(name.constData(), &st) == 0 && S_ISSOCK(st.st_mode))
+            return QStringLiteral("sie ist keine gewöhnliche Datei, sondern ein Socket");
+        return QStringLiteral("sie ist keine gewöhnliche Datei, sondern ein Gerät");
+    case Status::CannotOpen:
+        break;
+    }
+    if (::stat(name.constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        return QStringLiteral("es gibt sie nicht");
+    if (::access(name.constData(), R_OK) != 0 && errno == EACCES)
+        return QStringLiteral("es fehlt die Berechtigung, sie zu lesen");
+    return QStringLiteral("sie kann nicht gelesen werden");
+}
+
 RegularFile::Status RegularFile::readAll(const QString &path, qint64 maxBytes, QByteArray &bytes)
 {
     return read(path, maxBytes, true, bytes);
@@ -104,17 +134,47 @@ RegularFile::Status RegularFile::readHead(const QString &path, qint64 maxBytes, 
     return read(path, maxBytes, false, bytes);
 }
 
-bool RegularFile::openForWriting(QFile &file, const QString &path)
+bool RegularFile::replaceAtomically(const QString &path, const QByteArray &bytes)
 {
-    // Not truncated at opening: a name that leads to something else stays untouched.
-    Descriptor fd(openNonBlocking(path, O_WRONLY | O_CREAT));
-    if (fd.get() < 0)
+    if (path.isEmpty())
         return false;
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd.get(), 0) != 0)
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
         return false;
-    if (!file.open(fd.get(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+    QString ziel = path;
+    if (const QFileInfo info(path); info.isSymLink() && info.exists())
+        ziel = info.canonicalFilePath();
+    const QByteArray zielName = QFile::encodeName(ziel);
+
+    // O_EXCL: a name left behind by an earlier process of the same ID is never taken over.
+    static std::atomic<unsigned> zaehler{0};
+    QByteArray tmpName;
+    int fd = -1;
+    for (int versuch = 0; fd < 0 && versuch < 100; ++versuch) {
+        tmpName = zielName + '.' + QByteArray::number(qint64(::getpid())) + '.' +
+                  QByteArray::number(zaehler++) + ".tmp";
+        do {
+            fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                        0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
         return false;
-    fd.release();
-    return true;
+    Descriptor datei(fd);
+    bool ok = true;
+    for (qsizetype geschrieben = 0; ok && geschrieben < bytes.size();) {
+        const ssize_t n = ::write(datei.get(), bytes.constData() + geschrieben,
+                                  static_cast<size_t>(bytes.size() - geschrieben));
+        if (n > 0)
+            geschrieben += n;
+        else if (n == 0 || errno != EINTR)
+            ok = false;
+    }
+    ok = ::close(datei.release()) == 0 && ok;
+    if (ok && ::rename(tmpName.constData(), zielName.constData()) == 0)
+        return true;
+    ::unlink(tmpName.constData());
+    return false;
 }

@@ -427,24 +427,16 @@ void Messreihe::stat1_Write()
     Programmzustand &z = m_z;
     z.ListenPos = 0;
 
-    // The series text goes through the temporary file as the program always did. When the
-    // program folder cannot be written, or "dummy.mes" is no regular file (a pipe would
-    // block, a device never end), or it does not read back as written, the text is taken
-    // from memory, so nothing is lost and nothing waits.
+    // "dummy.mes" gets the series text for outside programs that read it, whole and in one
+    // step. The evaluation takes the text from memory: another process using the same
+    // program folder may replace the file at any moment. A name that leads to anything but
+    // a regular file (a pipe, a device, a folder) is left alone.
     QByteArray bytes = Win1252::encode(z.Datenpuffer);
     bytes.append("\r\n");
     z.Datenpuffer.clear();
     const QString dummyPfad = ProgramFolder::file(QStringLiteral("dummy.mes"));
-    QFile dummy;
-    if (RegularFile::openForWriting(dummy, dummyPfad)) {
-        const bool geschrieben = dummy.write(bytes) == bytes.size();
-        dummy.close();
-        QByteArray gelesen;
-        if (geschrieben &&
-            RegularFile::readAll(dummyPfad, bytes.size(), gelesen) == RegularFile::Status::Ok &&
-            gelesen.size() == bytes.size())
-            bytes.swap(gelesen);
-    }
+    if (RegularFile::replaceAtomically(dummyPfad, bytes))
+        Q_EMIT temporaerdateiGeschrieben(dummyPfad);
 
     const QString eintraege = zeilenAuswerten(bytes);
     bytes.clear();
@@ -933,12 +925,9 @@ bool Messreihe::oeffnen(const QString &path)
                                   "%2 MB) und wird nicht geöffnet.")
                        .arg(name)
                        .arg(MesDatei::kMaxBytes / (1024 * 1024));
-        else if (status == RegularFile::Status::NotRegular && !QFileInfo(path).isDir())
-            text = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: sie ist keine "
-                                  "gewöhnliche Datei, sondern ein Gerät oder eine Pipe.")
-                       .arg(name);
         else
-            text = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden.").arg(name);
+            text = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2.")
+                       .arg(name, RegularFile::grund(path, status, MesDatei::kMaxBytes));
         m_dialoge.message(text, QString(), DialogService::Icon::Exclamation,
                           DialogService::Buttons::Ok);
         return false;

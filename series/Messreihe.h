@@ -112,6 +112,9 @@ Q_SIGNALS:
     // evaluation: the series library keeps every series.
     void geoeffnet(const QString &path, const QByteArray &bytes);
     void gespeichert(const QString &path, const QByteArray &bytes);
+    // The evaluation has written the series text to "dummy.mes" and evaluates it next (from
+    // memory; the file is only for others to read).
+    void temporaerdateiGeschrieben(const QString &path);
 
 private:
     void setListEntry(qsizetype index, const QString &entry);

@@ -70,6 +70,8 @@ private Q_SLOTS:
     void filtern_data();
     void filtern();
     void sortieren();
+    void herkunft_data();
+    void herkunft();
     void oeffnenErsetztReihe();
     void loeschenFragtErst();
     void exportInOrdner();
@@ -164,6 +166,65 @@ void tst_Bibliotheksfenster::sortieren()
     QCOMPARE(a.fenster().modell().id(0), a.ids.at(2)); // 2,00 mils
 }
 
+void tst_Bibliotheksfenster::herkunft_data()
+{
+    QTest::addColumn<QString>("herkunft");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("datei");
+    QTest::addColumn<QString>("anzeige");
+    QTest::addColumn<QString>("tooltip");
+    QTest::newRow("Datei") << Bibliothek::herkunftDatei() << "/archiv/2019/a.mes"
+                           << "/archiv/2019/a.mes"
+                           << "a.mes"
+                           << "/archiv/2019/a.mes";
+    QTest::newRow("Import") << Bibliothek::herkunftImport() << "VRX-ST II"
+                            << ""
+                            << "Import: VRX-ST II"
+                            << "Import: VRX-ST II";
+    QTest::newRow("Online, dann gespeichert")
+        << Bibliothek::herkunftOnline() << "ARDA-GAUGE FE-K / FN-K"
+        << "/mes/lauf.mes"
+        << "Online-Messung: ARDA-GAUGE FE-K / FN-K (lauf.mes)"
+        << "Online-Messung: ARDA-GAUGE FE-K / FN-K\n/mes/lauf.mes";
+    QTest::newRow("ST-Anzeige") << Bibliothek::herkunftST() << ""
+                                << ""
+                                << "ST-Anzeige"
+                                << "ST-Anzeige";
+}
+
+// The window shows where each series came from; the tooltip has the whole path.
+void tst_Bibliotheksfenster::herkunft()
+{
+    QFETCH(QString, herkunft);
+    QFETCH(QString, detail);
+    QFETCH(QString, datei);
+    QFETCH(QString, anzeige);
+    QFETCH(QString, tooltip);
+    Aufbau a;
+    const auto id =
+        a.bib.einfuegen(Reihendaten::ausMes(mesMit(QStringLiteral("Neu"), QStringLiteral("x"),
+                                                   {QStringLiteral("1"), QStringLiteral("2")})),
+                        herkunft, detail, datei);
+    QVERIFY(id);
+    a.fenster().aktualisieren();
+    const BibliotheksModell &m = a.fenster().modell();
+    QCOMPARE(m.headerData(BibliotheksModell::Herkunft, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("Herkunft"));
+    int zeile = 0;
+    while (zeile < m.rowCount() && m.id(zeile) != *id)
+        ++zeile;
+    QCOMPARE(m.data(m.index(zeile, BibliotheksModell::Herkunft), Qt::DisplayRole).toString(),
+             anzeige);
+    QCOMPARE(m.data(m.index(zeile, BibliotheksModell::Kunde), Qt::ToolTipRole).toString(), tooltip);
+    if (const QByteArray ordner = qgetenv("QUIRA_TEST_PNG"); !ordner.isEmpty() && zeile == 3)
+        a.fenster().grab().save(QString::fromLocal8Bit(ordner) +
+                                QStringLiteral("/bibliothek-herkunft-%1.png").arg(herkunft));
+    // The first three came from an import: sorted by origin the file comes first.
+    a.fenster().tabelle()->sortByColumn(BibliotheksModell::Herkunft, Qt::AscendingOrder);
+    if (herkunft == Bibliothek::herkunftDatei())
+        QCOMPARE(m.id(0), *id);
+}
+
 void tst_Bibliotheksfenster::oeffnenErsetztReihe()
 {
     Aufbau a;
@@ -254,16 +315,30 @@ void tst_Bibliotheksfenster::ordnerImportieren()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(inhalt);
     };
-    schreiben(QStringLiteral("a.mes"),
-              mesMit(QStringLiteral("Archiv A"), QStringLiteral("x"), {QStringLiteral("1")}));
-    schreiben(QStringLiteral("2025/b.mes"),
-              mesMit(QStringLiteral("Archiv B"), QStringLiteral("x"), {QStringLiteral("2")}));
+    schreiben(QStringLiteral("a.mes"), mesMit(QStringLiteral("Archiv A"), QStringLiteral("x"),
+                                              {QStringLiteral("1"), QStringLiteral("2")}));
+    schreiben(QStringLiteral("2025/b.MES"), mesMit(QStringLiteral("Archiv B"), QStringLiteral("x"),
+                                                   {QStringLiteral("2"), QStringLiteral("3")}));
     schreiben(QStringLiteral("notiz.txt"), "keine Messdatei");
+    // No series: named with the reason, not stored.
+    schreiben(QStringLiteral("2025/linux.mes"), mesMit(QStringLiteral("LF"), QStringLiteral("x"),
+                                                       {QStringLiteral("2"), QStringLiteral("3")})
+                                                    .replace("\r\n", "\n"));
+    schreiben(QStringLiteral("leer.mes"), QByteArray());
     a.dialoge.files.enqueue(ordner);
     a.fenster().ordnerImportieren();
     QCOMPARE(a.bib.anzahl(), 5);
     QCOMPARE(a.zeilen(), 5);
-    QVERIFY(a.dialoge.calls.last().text.startsWith(QStringLiteral("2 Messreihen neu")));
+    const QString text = a.dialoge.calls.last().text;
+    QVERIFY2(text.startsWith(QStringLiteral("2 Messreihen neu")), qPrintable(text));
+    for (const QString &teil :
+         {QStringLiteral("„%1/2025/linux.mes“ wird nicht in die Bibliothek übernommen: ihre "
+                         "Zeilen enden nur mit LF")
+              .arg(ordner),
+          QStringLiteral("„%1/leer.mes“ wird nicht in die Bibliothek übernommen: sie ist leer")
+              .arg(ordner)})
+        QVERIFY2(text.contains(teil), qPrintable(text));
+    QCOMPARE(a.dialoge.calls.last().icon, DialogService::Icon::Exclamation);
     // Again: nothing twice.
     a.dialoge.files.enqueue(ordner);
     a.fenster().ordnerImportieren();

@@ -936,6 +936,11 @@ void tst_Bibliothek::serverAdresse_data()
                                            << "den Rechnernamen gibt es im Netz nicht";
     QTest::newRow("unvollständig") << "leer"
                                    << "unvollständig";
+    // Unencoded, they end the user part early: nothing after the user name may be shown.
+    QTest::newRow("/ im Passwort") << "/"
+                                   << "fehlerhaft";
+    QTest::newRow("# im Passwort") << "#"
+                                   << "fehlerhaft";
 }
 
 void tst_Bibliothek::serverAdresse()
@@ -992,6 +997,9 @@ void tst_Bibliothek::serverAdresse()
                   .arg(db);
     } else if (art == QLatin1String("leer"))
         ort = QStringLiteral("postgresql://quira:%1@127.0.0.1:%2/").arg(falsch, port);
+    else if (art.size() == 1)
+        ort =
+            QStringLiteral("postgresql://quira:ab%1%2@127.0.0.1:%3/%4").arg(art, falsch, port, db);
     Bibliothek b;
     QElapsedTimer t;
     t.start();
@@ -1007,16 +1015,23 @@ void tst_Bibliothek::serverAdresse()
     QVERIFY2(b.fehler().contains(grund), qPrintable(b.fehler()));
     if (art != QLatin1String("stumm"))
         QVERIFY2(!b.fehler().contains(QStringLiteral("Sekunden")), qPrintable(b.fehler()));
-    QVERIFY2(b.fehler().contains(art == QLatin1String("name") ? QStringLiteral("qs-server.invalid")
-                                                              : QStringLiteral("127.0.0.1")),
-             qPrintable(b.fehler()));
     QVERIFY2(!b.fehler().contains(QStringLiteral("ohne Bibliothek weiter")),
              qPrintable(b.fehler()));
-    if (art != QLatin1String("leer") && art != QLatin1String("stumm") &&
-        art != QLatin1String("name"))
+    if (art == QLatin1String("leer") || art.size() == 1) {
+        // A malformed address: the scheme and the user name, nothing after them.
+        QVERIFY2(b.fehler().contains(QStringLiteral("„postgresql://quira…“")),
+                 qPrintable(b.fehler()));
+        for (const QString &teil :
+             {QStringLiteral("Falsch"), QStringLiteral("Geheim"), QStringLiteral("127.0.0.1"), db})
+            QVERIFY2(!b.fehler().contains(teil), qPrintable(b.fehler()));
+    } else if (art == QLatin1String("name")) {
+        QVERIFY2(b.fehler().contains(QStringLiteral("qs-server.invalid")), qPrintable(b.fehler()));
+    } else {
+        QVERIFY2(b.fehler().contains(QStringLiteral("127.0.0.1")), qPrintable(b.fehler()));
         QVERIFY2(b.fehler().contains(art == QLatin1String("keinedb") ? QStringLiteral("gibtsnicht")
                                                                      : db),
                  qPrintable(b.fehler()));
+    }
     for (const QString &geheim : {QString::fromLatin1(PgTestServer::kPasswort), falsch})
         QVERIFY2(!b.fehler().contains(geheim) &&
                      !b.fehler().contains(QUrl::toPercentEncoding(geheim)),

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void journalJeMesswert();
     void journalNachLoeschmeldung();
     void vollerDatentraegerEinmalGemeldet();
+    void journalNachVollemDatentraeger();
     void wiederherstellen_data();
     void wiederherstellen();
     void ausBibliothekOeffnen();
@@ -264,6 +265,34 @@ void tst_Bibliotheksanschluss::vollerDatentraegerEinmalGemeldet()
     QCOMPARE(a.dialoge.calls.size(), 1);
     // The readings committed before are still there.
     QVERIFY(!a.bib.journalEintraege(a.alle().at(0).id).isEmpty() || a.alle().at(0).anzahl > 0);
+}
+
+// The disk was full for a while during a run: once there is room again, the next reading
+// brings the journal up to date, so a crash after it loses nothing.
+void tst_Bibliotheksanschluss::journalNachVollemDatentraeger()
+{
+    Aufbau a;
+    a.laufBeginnen(Bibliothek::herkunftOnline());
+    a.messwert(QStringLiteral("12.5 µm FE"));
+    const qint64 id = a.anschluss->journalId();
+    QVERIFY(id);
+    QSqlQuery q(QSqlDatabase::database(a.bib.verbindung()));
+    QVERIFY(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
+    QVERIFY(q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(q.value(0).toInt())));
+    for (int i = 0; i < 2000 && a.dialoge.calls.isEmpty(); ++i)
+        a.messwert(QStringLiteral("%1.5 µm FE").arg(10 + i % 50));
+    QCOMPARE(a.dialoge.calls.size(), 1);
+    QVERIFY(a.bib.journalEintraege(id).size() < a.z.StatAnzahl);
+    for (int i = 0; i < 5; ++i)
+        a.messwert(QStringLiteral("20.5 µm FE"));
+    QVERIFY(q.exec(QStringLiteral("PRAGMA max_page_count = 1073741823")));
+    a.messwert(QStringLiteral("30.5 µm FE"));
+    QCOMPARE(a.bib.journalEintraege(id), a.z.stat1Mess);
+    QCOMPARE(a.bib.eintrag(id)->anzahl, a.z.StatAnzahl);
+    // From then on each reading is written as it comes.
+    a.messwert(QStringLiteral("31.5 µm FE"));
+    QCOMPARE(a.bib.journalEintraege(id), a.z.stat1Mess);
+    QCOMPARE(a.dialoge.calls.size(), 1);
 }
 
 void tst_Bibliotheksanschluss::wiederherstellen_data()

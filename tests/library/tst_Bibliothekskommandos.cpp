@@ -1,16 +1,22 @@
 #include "AlsNobody.h"
 #include "Bibliothek.h"
+#include "Bibliothekskommandos.h"
 #include "Englisch.h"
+#include "MesText.h"
 #include "PgTestServer.h"
 #include "Reihendaten.h"
 #include "TestHome.h"
-#include "Win1252.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The library from the command line, run as the program: --library-add, --library-list,
 // --report @ID.
@@ -23,6 +29,10 @@ private Q_SLOTS:
     void hinzufuegenUndAuflisten_data() { pgBackends(); }
     void hinzufuegenUndAuflisten();
     void nichtLesbareDatei();
+    void keineMessreihe_data();
+    void keineMessreihe();
+    void ordnerUndStandardeingabe();
+    void fortschrittFuerDasTerminal();
     void suche_data() { pgBackends(); }
     void suche();
     void berichtWieDatei_data();
@@ -40,6 +50,7 @@ private Q_SLOTS:
     void jedeListeIdBerichtet();
     void pflege_data() { pgBackends(); }
     void pflege();
+    void passwortAufDerKommandozeile();
 
 private:
     struct Lauf {
@@ -47,7 +58,7 @@ private:
         QString out, err;
     };
     Lauf run(const QStringList &args, const QString &bibliothek = QString(),
-             const QString &home = QString());
+             const QByteArray &eingabe = QByteArray(), const QString &home = QString());
     static QString fixture(const char *name)
     {
         return QStringLiteral(QUIRA_SERIES_FIXTURES "/") + QLatin1String(name);
@@ -225,7 +236,7 @@ void tst_Bibliothekskommandos::beschaedigt()
     });
     const QByteArray vorher = QFileInfo(bib).isFile() ? TestHome::readFile(bib) : QByteArray();
 
-    const Lauf l = run(::befehl(befehl, reportId, neu), bib, home.path());
+    const Lauf l = run(::befehl(befehl, reportId, neu), bib, {}, home.path());
     QCOMPARE(l.code, code);
     if (meldung.isEmpty()) {
         QCOMPARE(l.err, QString());
@@ -250,6 +261,7 @@ void tst_Bibliothekskommandos::beschaedigt()
 
 tst_Bibliothekskommandos::Lauf tst_Bibliothekskommandos::run(const QStringList &args,
                                                              const QString &bibliothek,
+                                                             const QByteArray &eingabe,
                                                              const QString &home)
 {
     QProcess p;
@@ -265,6 +277,8 @@ tst_Bibliothekskommandos::Lauf tst_Bibliothekskommandos::run(const QStringList &
     p.setProcessEnvironment(env);
     p.start(m_programm.isEmpty() ? QStringLiteral(QUIRA8_BINARY) : m_programm,
             args + QStringList{QStringLiteral("--home"), home.isEmpty() ? m_home.path() : home});
+    p.write(eingabe);
+    p.closeWriteChannel();
     Lauf l;
     if (!p.waitForFinished(60000))
         return l;
@@ -320,6 +334,168 @@ void tst_Bibliothekskommandos::nichtLesbareDatei()
     QCOMPARE(add.out, QStringLiteral("1\t") + fixture("kopf_aus_dialog.mes") + QLatin1Char('\n'));
     QVERIFY2(add.err.contains(QStringLiteral("„%1“").arg(fehlt)), qPrintable(add.err));
     QVERIFY(add.err.contains(QStringLiteral("„/dev/zero“")));
+}
+
+// Files that are no series are not stored: each is named with its reason (exit 1), the good
+// one beside it still goes in. Unreadable ones give the reason --report gives.
+void tst_Bibliothekskommandos::keineMessreihe_data()
+{
+    QTest::addColumn<QString>("art");
+    QTest::addColumn<QString>("grund");
+    QTest::newRow("leer") << "leer"
+                          << "sie ist leer";
+    QTest::newRow("Text ohne Messwerte") << "text"
+                                         << "sie enthält keine Messwerte";
+    QTest::newRow("nur Kopf") << "kopf"
+                              << "sie enthält keine Messwerte";
+    QTest::newRow("ein Messwert") << "eins"
+                                  << "die Auswertung meldet „Die Einlesedaten sind ungültig!“";
+    // Read as the evaluation reads it, the whole file is one line: one bogus reading.
+    QTest::newRow("nur LF") << "lf"
+                            << "ihre Zeilen enden nur mit LF statt mit CR LF";
+    QTest::newRow("fehlt") << "fehlt"
+                           << "es gibt sie nicht";
+    QTest::newRow("Gerät") << "/dev/zero"
+                           << "sie ist keine gewöhnliche Datei, sondern ein Gerät";
+    QTest::newRow("Pipe") << "fifo"
+                          << "sie ist keine gewöhnliche Datei, sondern eine Pipe";
+    QTest::newRow("zu groß") << "gross"
+                             << "sie ist zu groß (mehr als 32 MB)";
+    QTest::newRow("keine Leserechte") << "0000"
+                                      << "es fehlt die Berechtigung, sie zu lesen";
+}
+
+void tst_Bibliothekskommandos::keineMessreihe()
+{
+    QFETCH(QString, art);
+    QFETCH(QString, grund);
+    TestHome home;
+    QString pfad = home.file(QStringLiteral("x.mes"));
+    const auto schreiben = [&](const QByteArray &bytes) {
+        QFile f(pfad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    QByteArray gut = mesMit(QStringLiteral("Kunde"), QStringLiteral("Titel"),
+                            {QStringLiteral("11"), QStringLiteral("13"), QStringLiteral("12")});
+    if (art == QLatin1String("leer"))
+        schreiben(QByteArray());
+    else if (art == QLatin1String("text"))
+        schreiben("Das ist eine Notiz,\r\nkeine Messdatei.\r\n");
+    else if (art == QLatin1String("kopf"))
+        schreiben(mesMit(QStringLiteral("Kunde"), QStringLiteral("Titel"), {}));
+    else if (art == QLatin1String("eins"))
+        schreiben(mesMit(QStringLiteral("Kunde"), QStringLiteral("Titel"), {QStringLiteral("11")}));
+    else if (art == QLatin1String("lf"))
+        schreiben(QByteArray(gut).replace("\r\n", "\n"));
+    else if (art == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(pfad).constData(), 0600), 0);
+    else if (art == QLatin1String("gross")) {
+        QFile f(pfad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(33 * 1024 * 1024)); // sparse
+    } else if (art == QLatin1String("0000")) {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file");
+        schreiben(gut);
+        QVERIFY(QFile::setPermissions(pfad, {}));
+    } else if (art.startsWith(QLatin1Char('/')))
+        pfad = art;
+    const QString bib = home.file(QStringLiteral("bib.sqlite"));
+    const QString gutPfad = home.file(QStringLiteral("gut.mes"));
+    {
+        QFile f(gutPfad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(gut);
+    }
+    const Lauf add = run({QStringLiteral("--library-add"), pfad, gutPfad}, bib);
+    QCOMPARE(add.code, 1);
+    QCOMPARE(add.out, QStringLiteral("1\t") + gutPfad + QLatin1Char('\n'));
+    QVERIFY2(
+        add.err.startsWith(
+            QStringLiteral("Die Datei „%1“ wird nicht in die Bibliothek übernommen: ").arg(pfad)),
+        qPrintable(add.err));
+    QVERIFY2(add.err.contains(grund), qPrintable(add.err));
+    QCOMPARE(add.err.count(QLatin1Char('\n')), 1);
+    const Lauf liste = run({QStringLiteral("--library-list")}, bib);
+    QCOMPARE(liste.out.count(QLatin1Char('\n')), 1);
+}
+
+// A folder stands for its .mes files, subfolders too; "-" for the paths on standard input,
+// however many (more than a command line takes).
+void tst_Bibliothekskommandos::ordnerUndStandardeingabe()
+{
+    TestHome home;
+    const QString ordner = home.file(QStringLiteral("archiv"));
+    QVERIFY(QDir().mkpath(ordner + QStringLiteral("/2019/Mai")));
+    QStringList pfade;
+    const auto schreiben = [&](const QString &name, const QByteArray &bytes) {
+        const QString pfad = QDir(ordner).filePath(name);
+        QFile f(pfad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        pfade.append(pfad);
+    };
+    for (const char *name : {"a.mes", "2019/b.mes", "2019/Mai/C.MES"})
+        schreiben(QString::fromLatin1(name), mesMit(QString::fromLatin1(name), QStringLiteral("T"),
+                                                    {QStringLiteral("1"), QStringLiteral("2")}));
+    schreiben(QStringLiteral("2019/notiz.txt"), "keine Messdatei\r\n");
+    const QString bib = home.file(QStringLiteral("bib.sqlite"));
+    const Lauf add = run({QStringLiteral("--library-add"), ordner}, bib);
+    QCOMPARE(add.code, 0);
+    QCOMPARE(add.err, QString());
+    // Sorted as paths (upper case first): C.MES, b.mes, a.mes.
+    QCOMPARE(add.out, QStringLiteral("1\t%1\n2\t%2\n3\t%3\n").arg(pfade[2], pfade[1], pfade[0]));
+
+    // From standard input: one path a line, CR LF too, empty lines left out.
+    const QString neu = home.file(QStringLiteral("neu.mes"));
+    {
+        QFile f(neu);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(mesMit(QStringLiteral("Neu"), QStringLiteral("T"),
+                       {QStringLiteral("3"), QStringLiteral("4")}));
+    }
+    const QByteArray eingabe = QFile::encodeName(pfade[0]) + "\n\n" + QFile::encodeName(neu) +
+                               "\r\n" + QFile::encodeName(home.file(QStringLiteral("fehlt.mes")));
+    const Lauf stdin = run({QStringLiteral("--library-add"), QStringLiteral("-")}, bib, eingabe);
+    QCOMPARE(stdin.code, 1);
+    QCOMPARE(stdin.out, QStringLiteral("3\t%1\n4\t%2\n").arg(pfade[0], neu));
+    QVERIFY2(stdin.err.contains(QStringLiteral("es gibt sie nicht")), qPrintable(stdin.err));
+    // No progress line when standard error is no terminal.
+    QVERIFY(!stdin.err.contains(QLatin1Char('\r')));
+}
+
+// On a terminal a progress line, rewritten in place; a message clears it first.
+void tst_Bibliothekskommandos::fortschrittFuerDasTerminal()
+{
+    TestHome home;
+    Bibliothek b;
+    QVERIFY(b.oeffnen(home.file(QStringLiteral("bib.sqlite"))));
+    QByteArray pfade;
+    for (int i = 0; i < 3; ++i) {
+        const QString pfad = home.file(QStringLiteral("r%1.mes").arg(i));
+        QFile f(pfad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(i == 1 ? QByteArray()
+                       : mesMit(QStringLiteral("K"), QStringLiteral("T"),
+                                {QStringLiteral("1"), QStringLiteral("2")}));
+        pfade += QFile::encodeName(pfad) + '\n';
+    }
+    QBuffer eingabe(&pfade);
+    QVERIFY(eingabe.open(QIODevice::ReadOnly));
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    QCOMPARE(Bibliothekskommandos::hinzufuegen(b, {QStringLiteral("-")}, o, e, &eingabe, true), 1);
+    QCOMPARE(out.count(QLatin1Char('\n')), 2);
+    QVERIFY2(err.startsWith(QStringLiteral("\r\x1b[KBibliothek: 0 von 3 Dateien, 0 nicht "
+                                           "übernommen")),
+             qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("\r\x1b[KDie Datei „%1“ wird nicht")
+                              .arg(home.file(QStringLiteral("r1.mes")))),
+             qPrintable(err));
+    QVERIFY2(err.endsWith(QStringLiteral("\r\x1b[KBibliothek: 3 von 3 Dateien, 1 nicht "
+                                         "übernommen\n")),
+             qPrintable(err));
 }
 
 void tst_Bibliothekskommandos::suche()
@@ -466,11 +642,8 @@ void tst_Bibliothekskommandos::zweiSchreiber()
             const QString pfad = home.file(QStringLiteral("r%1_%2.mes").arg(w).arg(i));
             QFile f(pfad);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(Win1252::encode(QStringLiteral("Kunde  :Schreiber %1\r\nTitel  :Reihe %2\r\n"
-                                                   "\r\n1: %3,5 µm  FE\r\n\r\n")
-                                        .arg(w)
-                                        .arg(i)
-                                        .arg(10 + i)));
+            f.write(mesMit(QStringLiteral("Schreiber %1").arg(w), QStringLiteral("Reihe %1").arg(i),
+                           {QStringLiteral("%1,5").arg(10 + i), QStringLiteral("9")}));
             dateien[w].append(pfad);
         }
     QProcess p[2];
@@ -647,6 +820,35 @@ void tst_Bibliothekskommandos::pflege()
     QCOMPARE(nochmal.code, 1);
     QVERIFY2(nochmal.err.contains(QStringLiteral("überschreibt keine Datei")),
              qPrintable(nochmal.err));
+}
+
+// A password in --library can be read in the process list by every user: said once, with
+// the way out. A malformed address shows nothing of it.
+void tst_Bibliothekskommandos::passwortAufDerKommandozeile()
+{
+    PG_BIBLIOTHEK(bib, m_pg, QStringLiteral("postgresql"), QString());
+    const auto warnungen = [](const Lauf &l) {
+        return l.err.count(QStringLiteral("in der Prozessliste sichtbar"));
+    };
+    const Lauf mit = run({QStringLiteral("--library-list"), QStringLiteral("--library"), bib});
+    QCOMPARE(mit.code, 0);
+    QCOMPARE(warnungen(mit), 1);
+    for (const char *teil : {"~/.pgpass", "PGPASSFILE"})
+        QVERIFY2(mit.err.contains(QLatin1String(teil)), qPrintable(mit.err));
+    // Without a password, or from the environment (not in the process list): no word.
+    const QString ohne = m_pg.url(bib.section(QLatin1Char('/'), -1), false);
+    QCOMPARE(warnungen(run({QStringLiteral("--library-list"), QStringLiteral("--library"), ohne})),
+             0);
+    QCOMPARE(run({QStringLiteral("--library-list")}, bib).err, QString());
+
+    const Lauf kaputt =
+        run({QStringLiteral("--library-list"), QStringLiteral("--library"),
+             QStringLiteral("postgresql://quira:ab/Streng-Geheim@127.0.0.1:1/archiv")});
+    QCOMPARE(kaputt.code, 1);
+    QCOMPARE(warnungen(kaputt), 1);
+    QVERIFY2(kaputt.err.contains(QStringLiteral("„postgresql://quira…“")), qPrintable(kaputt.err));
+    for (const char *teil : {"Streng", "Geheim", "127.0.0.1", "archiv"})
+        QVERIFY2(!kaputt.err.contains(QLatin1String(teil)), qPrintable(kaputt.err));
 }
 
 QTEST_GUILESS_MAIN(tst_Bibliothekskommandos)

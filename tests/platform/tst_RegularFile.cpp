@@ -1,6 +1,8 @@
 #include "RegularFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,8 +39,10 @@ class tst_RegularFile : public QObject {
 private Q_SLOTS:
     void read_data();
     void read();
-    void openForWriting_data();
-    void openForWriting();
+    void replaceAtomically_data();
+    void replaceAtomically();
+    void replaceAtomicallyThroughLink();
+    void replaceAtomicallyKeepsUsualPermissions();
 };
 
 void tst_RegularFile::read_data()
@@ -85,10 +89,10 @@ void tst_RegularFile::read()
         QCOMPARE(bytes, QByteArray(headSize, 'a'));
 }
 
-void tst_RegularFile::openForWriting_data()
+void tst_RegularFile::replaceAtomically_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("replaces");
     QTest::newRow("missing") << "missing" << true;
     QTest::newRow("regular") << "20 bytes" << true;
     QTest::newRow("folder") << "folder" << false;
@@ -98,23 +102,62 @@ void tst_RegularFile::openForWriting_data()
     QTest::newRow("/dev/null") << "/dev/null" << false;
 }
 
-void tst_RegularFile::openForWriting()
+void tst_RegularFile::replaceAtomically()
 {
     QFETCH(QString, kind);
-    QFETCH(bool, opens);
+    QFETCH(bool, replaces);
     QTemporaryDir dir;
     const QString path = make(dir, kind);
     QVERIFY(!path.isEmpty());
-    QFile file;
-    QCOMPARE(RegularFile::openForWriting(file, path), opens);
-    QCOMPARE(file.isOpen(), opens);
-    if (!opens)
+    struct stat vorher;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &vorher) == 0, kind != "missing");
+    // A reader that has the old file open keeps reading the old file.
+    QFile leser(path);
+    const bool liest = kind == QLatin1String("20 bytes") && leser.open(QIODevice::ReadOnly);
+    QCOMPARE(RegularFile::replaceAtomically(path, "1: 5 \xb5m\r\n"), replaces);
+    if (liest)
+        QCOMPARE(leser.readAll(), QByteArray(20, 'a'));
+    // Nothing of ours is left behind beside it.
+    const bool ausserhalb = kind == QLatin1String("folder") || kind.startsWith(QLatin1Char('/'));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), ausserhalb ? 0 : 1);
+    if (!replaces) {
+        struct stat nachher;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &nachher), 0);
+        QCOMPARE(nachher.st_ino, vorher.st_ino);
+        QCOMPARE(nachher.st_mode, vorher.st_mode);
         return;
-    QCOMPARE(file.write("1: 5 \xb5m\r\n"), qint64(9));
-    file.close();
+    }
     QByteArray bytes;
     QCOMPARE(RegularFile::readAll(path, 100, bytes), Status::Ok);
     QCOMPARE(bytes, QByteArray("1: 5 \xb5m\r\n"));
+}
+
+// A link to the file stays a link; the file it points at is replaced.
+void tst_RegularFile::replaceAtomicallyThroughLink()
+{
+    QTemporaryDir dir;
+    const QString ziel = make(dir, QStringLiteral("3 bytes"));
+    const QString link = dir.filePath(QStringLiteral("link"));
+    QVERIFY(QFile::link(ziel, link));
+    QVERIFY(RegularFile::replaceAtomically(link, "neu"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QByteArray bytes;
+    QCOMPARE(RegularFile::readAll(ziel, 100, bytes), Status::Ok);
+    QCOMPARE(bytes, QByteArray("neu"));
+}
+
+// Both come from one creation mask: the file is as readable for other programs as any
+// file the program writes.
+void tst_RegularFile::replaceAtomicallyKeepsUsualPermissions()
+{
+    QTemporaryDir dir;
+    const QString neu = dir.filePath(QStringLiteral("neu"));
+    const QString normal = dir.filePath(QStringLiteral("normal"));
+    QVERIFY(RegularFile::replaceAtomically(neu, "x"));
+    QFile f(normal);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QCOMPARE(QFileInfo(neu).permissions(), QFileInfo(normal).permissions());
 }
 
 QTEST_GUILESS_MAIN(tst_RegularFile)

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString kUngueltig = QStringLiteral("Die Einlesedaten sind ungültig!");
@@ -96,6 +97,8 @@ private Q_SLOTS:
     void devicesPipesLargeFilesRefused();
     void temporaryFileNotRegular_data();
     void temporaryFileNotRegular();
+    void temporaryFileReplacedByAnotherProcess();
+    void temporaryFileReplacedWhole();
     void closeValueListAsksOnce();
     void closeValueListYesThenCancelKeepsSeries();
     void openAsksBeforeReplacing_data();
@@ -1095,11 +1098,22 @@ void tst_Messreihe::devicesPipesLargeFilesRefused_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
-    const QString keine = QStringLiteral("keine gewöhnliche Datei");
-    QTest::newRow("/dev/zero") << "/dev/zero" << keine;
-    QTest::newRow("link to /dev/zero") << "link" << keine;
-    QTest::newRow("fifo") << "fifo" << keine;
+    // Each with its reason.
+    const QString geraet = QStringLiteral("kann nicht geöffnet werden: sie ist keine gewöhnliche "
+                                          "Datei, sondern ein Gerät.");
+    QTest::newRow("/dev/zero") << "/dev/zero" << geraet;
+    QTest::newRow("link to /dev/zero") << "link" << geraet;
+    QTest::newRow("fifo") << "fifo"
+                          << QStringLiteral("kann nicht geöffnet werden: sie ist keine "
+                                            "gewöhnliche Datei, sondern eine Pipe.");
     QTest::newRow("over 32 MB") << "large" << QStringLiteral("ist zu groß für eine Messdatei");
+    QTest::newRow("missing") << "missing"
+                             << QStringLiteral("kann nicht geöffnet werden: es gibt sie nicht.");
+    QTest::newRow("folder") << "folder"
+                            << QStringLiteral("kann nicht geöffnet werden: sie ist ein Ordner.");
+    QTest::newRow("no permission") << "0000"
+                                   << QStringLiteral("kann nicht geöffnet werden: es fehlt die "
+                                                     "Berechtigung, sie zu lesen.");
 }
 
 void tst_Messreihe::devicesPipesLargeFilesRefused()
@@ -1114,7 +1128,14 @@ void tst_Messreihe::devicesPipesLargeFilesRefused()
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     } else if (kind == QLatin1String("fifo")) {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    } else {
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("0000")) {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file");
+        u.schreibeDatei(QStringLiteral("x.mes"), "1: 10 \xb5m\r\n2: 20 \xb5m\r\n");
+        QVERIFY(QFile::setPermissions(path, {}));
+    } else if (kind == QLatin1String("large")) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         QVERIFY(f.resize(32 * 1024 * 1024 + 1)); // sparse: no disk space taken
@@ -1156,6 +1177,46 @@ void tst_Messreihe::temporaryFileNotRegular()
     QCOMPARE(u.z.stat1Mess, (QStringList{"1: 10,0 µm  FE", "2: 20,0 µm  FE"}));
     QVERIFY(u.z.zeige_stat.startsWith(QStringLiteral("No:        2\r\n")));
     QVERIFY(u.dialoge.messages().isEmpty());
+}
+
+// Another process in the same program folder writes "dummy.mes" between our writing and
+// evaluating it, with text of just the same length: the evaluation keeps its own readings.
+void tst_Messreihe::temporaryFileReplacedByAnotherProcess()
+{
+    Umgebung u;
+    const QString dummy = u.home.file(QStringLiteral("dummy.mes"));
+    const QByteArray eigen = "1: 10 \xb5m FE\r\n2: 20 \xb5m FE\r\n";
+    const QByteArray fremd = "1: 90 \xb5m FE\r\n2: 80 \xb5m FE\r\n";
+    int geschrieben = 0;
+    connect(&u.reihe, &Messreihe::temporaerdateiGeschrieben, this, [&](const QString &pfad) {
+        ++geschrieben;
+        QCOMPARE(pfad, dummy);
+        QCOMPARE(TestHome::readFile(pfad), eigen);
+        QFile f(pfad);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(fremd) == fremd.size());
+    });
+    u.auswerten(QStringLiteral("1: 10 µm FE\r\n2: 20 µm FE"));
+    QCOMPARE(geschrieben, 1);
+    QCOMPARE(u.z.stat1Mess, (QStringList{"1: 10,0 µm  FE", "2: 20,0 µm  FE"}));
+    QVERIFY(u.z.zeige_stat.contains(QStringLiteral("Mean:    15,00 µm")));
+    QVERIFY(u.clipboard.content.contains(QStringLiteral("1: 10,0 µm  FE")));
+    QVERIFY(!u.clipboard.content.contains(QStringLiteral("90,0")));
+}
+
+// A reader of "dummy.mes" (another program) sees one evaluation's text or the next one's,
+// never the file emptied or half written; no name of ours is left in the folder.
+void tst_Messreihe::temporaryFileReplacedWhole()
+{
+    Umgebung u;
+    const QString dummy = u.home.file(QStringLiteral("dummy.mes"));
+    u.auswerten(QStringLiteral("1: 10 µm FE\r\n2: 20 µm FE"));
+    QFile leser(dummy);
+    QVERIFY(leser.open(QIODevice::ReadOnly));
+    u.auswerten(QStringLiteral("1: 30 µm FE\r\n2: 40 µm FE\r\n3: 50 µm FE"));
+    QCOMPARE(leser.readAll(), QByteArray("1: 10 \xb5m FE\r\n2: 20 \xb5m FE\r\n"));
+    QCOMPARE(TestHome::readFile(dummy),
+             QByteArray("1: 30 \xb5m FE\r\n2: 40 \xb5m FE\r\n3: 50 \xb5m FE\r\n"));
+    QCOMPARE(QDir(u.home.path()).entryList(QDir::Files), QStringList{"dummy.mes"});
 }
 
 void tst_Messreihe::closeValueListAsksOnce()
