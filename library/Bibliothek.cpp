@@ -540,7 +540,11 @@ bool Bibliothek::messdatenNachtragen(QSqlDatabase &db)
 bool Bibliothek::fehlschlag(const QSqlQuery &q)
 {
     const QSqlError e = q.lastError();
-    const Art art = Bibliotheksfehler::einordnen(m_dialekt.art(), e);
+    Art art = Bibliotheksfehler::einordnen(m_dialekt.art(), e);
+    // Qt refuses a statement on a connection the server has dropped without an error of its
+    // own ("database not open").
+    if (art == Art::Keiner && !QSqlDatabase::database(m_verbindung, false).isOpen())
+        art = m_dialekt.art() == SqlDialekt::Art::PostgreSQL ? Art::Getrennt : Art::Sonstiger;
     fehlerSetzen(art == Art::Keiner ? Art::Sonstiger : art, e.nativeErrorCode());
     return false;
 }
