@@ -726,6 +726,8 @@ void tst_Bibliothek::vollerDatentraeger()
             *id, i, QStringLiteral("%1: %2 µm").arg(i + 1).arg(QString(200, QLatin1Char('9'))));
     QVERIFY(gescheitert);
     QVERIFY2(b.letzterFehlerVoll(), qPrintable(b.fehler()));
+    // Said in German, not in SQLite's words ("database or disk is full").
+    QCOMPARE(b.fehler(), QStringLiteral("der Datenträger ist voll."));
     // What was committed before is intact and readable.
     QVERIFY(b.journalEintraege(*id).size() >= 1);
     QCOMPARE(b.journalEintraege(*id).first(), QStringLiteral("1: 1 µm"));
