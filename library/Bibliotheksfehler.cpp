@@ -145,7 +145,8 @@ QString Bibliotheksfehler::grund(Art art, SqlDialekt::Art dialekt, int verbinden
         return QString();
     case Art::Nurlesen:
         return datei ? QStringLiteral("sie ist schreibgeschützt.")
-                     : QStringLiteral("der Server nimmt zurzeit nur Lesezugriffe an.");
+                     : QStringLiteral("sie ist schreibgeschützt (der Benutzer darf in ihr nur "
+                                      "lesen, oder der Server nimmt nur Lesezugriffe an).");
     case Art::Beschaedigt:
         return QStringLiteral("sie ist beschädigt.");
     case Art::Voll:

@@ -121,6 +121,7 @@ private Q_SLOTS:
     void serverAdresse();
     void serverSchemaGleichzeitig();
     void serverWeg();
+    void serverNurLesen();
 };
 
 void tst_Bibliothek::neueBibliothekMitSchemaUndWal()
@@ -1099,6 +1100,33 @@ void tst_Bibliothek::serverWeg()
              (QStringList{QStringLiteral("1: 1 µm"), QStringLiteral("2: 2 µm")}));
     QVERIFY(b.einfuegen(d, Bibliothek::herkunftDatei(), {}, {}));
     QCOMPARE(b.anzahl(), 3);
+}
+
+void tst_Bibliothek::serverNurLesen()
+{
+    ORT_FUER(url, QStringLiteral("postgresql"));
+    Bibliothek b;
+    QVERIFY2(b.oeffnen(url), qPrintable(b.fehler()));
+    const auto id = b.einfuegen(Reihendaten::ausMes(fixture("kopf_aus_dialog.mes")),
+                                Bibliothek::herkunftDatei(), {}, QStringLiteral("/x.mes"));
+    QVERIFY(id);
+    // A colleague who may only read.
+    QSqlQuery q(QSqlDatabase::database(b.verbindung()));
+    QVERIFY2(q.exec(QStringLiteral("CREATE ROLE leser LOGIN PASSWORD 'Nur-Lesen-1'")),
+             qPrintable(q.lastError().text()));
+    QVERIFY(q.exec(QStringLiteral("GRANT SELECT ON reihen, journal, schema_version TO leser")));
+    Bibliothek l;
+    QVERIFY2(l.oeffnen(QStringLiteral("postgresql://leser:Nur-Lesen-1@127.0.0.1:%1/%2")
+                           .arg(m_pg.port())
+                           .arg(url.section(QLatin1Char('/'), -1))),
+             qPrintable(l.fehler()));
+    QVERIFY(l.nurLesen());
+    QCOMPARE(l.ids(Bibliothek::Suche{}), QList<qint64>{*id});
+    QCOMPARE(l.mes(*id), fixture("kopf_aus_dialog.mes"));
+    QVERIFY(!l.einfuegen(Reihendaten(), Bibliothek::herkunftDatei(), {}, {}));
+    QCOMPARE(l.fehlerart(), Bibliotheksfehler::Art::Nurlesen);
+    QVERIFY2(l.fehler().contains(QStringLiteral("schreibgeschützt")), qPrintable(l.fehler()));
+    QCOMPARE(b.anzahl(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_Bibliothek)
