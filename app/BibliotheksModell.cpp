@@ -4,9 +4,9 @@
 #include <QFileInfo>
 
 namespace {
-const char *const kSortierung[] = {"gespeichert", "kunde",   "titel",   "losnr",
-                                   "pruefer",     "anzahl",  "einheit", "mittel",
-                                   "minimum",     "maximum", "urteil",  "herkunft_detail"};
+const char *const kSortierung[] = {
+    "gespeichert", "messdatum", "kunde",   "titel",   "losnr",  "pruefer",        "anzahl",
+    "einheit",     "mittel",    "minimum", "maximum", "urteil", "herkunft_detail"};
 
 // Where a series came from, short: the file's name, or the import entry or online mode
 // (with the name of the file it was saved in).
@@ -45,6 +45,8 @@ void BibliotheksModell::neuLaden()
     m_ids = m_bib.ids(m_suche);
     m_zeilen.clear();
     endResetModel();
+    if (m_bib.fehlgeschlagen())
+        Q_EMIT lesefehler();
 }
 
 qint64 BibliotheksModell::id(int zeile) const
@@ -58,6 +60,8 @@ void BibliotheksModell::seiteLaden(int zeile) const
     const QList<qint64> seite = m_ids.mid(anfang, kSeite);
     for (const Bibliothek::Eintrag &e : m_bib.eintraege(seite))
         m_zeilen.insert(e.id, e);
+    if (m_bib.fehlgeschlagen())
+        Q_EMIT const_cast<BibliotheksModell *>(this)->lesefehler();
 }
 
 const Bibliothek::Eintrag *BibliotheksModell::eintrag(int zeile) const
@@ -111,6 +115,8 @@ QVariant BibliotheksModell::data(const QModelIndex &index, int role) const
         return QDateTime::fromString(e->gespeichert, Qt::ISODate)
             .toLocalTime()
             .toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    case Messdatum:
+        return QDate::fromString(e->messdatum, Qt::ISODate).toString(QStringLiteral("dd.MM.yyyy"));
     case Kunde:
         return e->felder[0];
     case Titel:
@@ -143,10 +149,11 @@ QVariant BibliotheksModell::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     static const QStringList titel = {
-        QStringLiteral("Gespeichert"), QStringLiteral("Kunde"),      QStringLiteral("Titel"),
-        QStringLiteral("Los-Nr."),     QStringLiteral("Prüfer"),     QStringLiteral("Anzahl"),
-        QStringLiteral("Einheit"),     QStringLiteral("Mittelwert"), QStringLiteral("Min."),
-        QStringLiteral("Max."),        QStringLiteral("Bewertung"),  QStringLiteral("Herkunft")};
+        QStringLiteral("Gespeichert"), QStringLiteral("Messdatum"), QStringLiteral("Kunde"),
+        QStringLiteral("Titel"),       QStringLiteral("Los-Nr."),   QStringLiteral("Prüfer"),
+        QStringLiteral("Anzahl"),      QStringLiteral("Einheit"),   QStringLiteral("Mittelwert"),
+        QStringLiteral("Min."),        QStringLiteral("Max."),      QStringLiteral("Bewertung"),
+        QStringLiteral("Herkunft")};
     return titel.value(section);
 }
 

@@ -13,6 +13,7 @@ class BibliotheksModell : public QAbstractTableModel {
 public:
     enum Spalte {
         Datum,
+        Messdatum,
         Kunde,
         Titel,
         LosNr,
@@ -45,6 +46,10 @@ public:
     void sort(int column, Qt::SortOrder order) override;
 
     static constexpr int kSeite = 200;
+
+Q_SIGNALS:
+    // Rows could not be read (a damaged library, a server gone): the library says why.
+    void lesefehler();
 
 private:
     void seiteLaden(int zeile) const;

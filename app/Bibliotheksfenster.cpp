@@ -34,8 +34,10 @@ Bibliotheksfenster::Bibliotheksfenster(Bibliotheksanschluss &anschluss, DialogSe
     : QWidget(parent), m_anschluss(anschluss), m_dialoge(dialoge)
 {
     setWindowFlag(Qt::Window);
-    setWindowTitle(QStringLiteral("Bibliothek – ") + anschluss.bibliothek().name());
-    resize(1200, 560);
+    const bool nurLesen = anschluss.bibliothek().nurLesen();
+    setWindowTitle(QStringLiteral("Bibliothek – ") + anschluss.bibliothek().name() +
+                   (nurLesen ? QStringLiteral(" (schreibgeschützt)") : QString()));
+    resize(1280, 560);
 
     m_suche = new QLineEdit;
     m_suche->setPlaceholderText(
@@ -55,12 +57,17 @@ Bibliotheksfenster::Bibliotheksfenster(Bibliotheksanschluss &anschluss, DialogSe
     m_bis = datumsfeld(QStringLiteral("bis: alle"));
     m_einheit = new QComboBox;
     m_anzahl = new QLabel;
+    // The range is about the measurement date (the header's "Datum") or when it was stored.
+    m_datumArt = new QComboBox;
+    m_datumArt->addItem(QStringLiteral("Gemessen von"), true);
+    m_datumArt->addItem(QStringLiteral("Gespeichert von"), false);
+    connect(m_datumArt, &QComboBox::currentIndexChanged, this, &Bibliotheksfenster::filtern);
 
     auto *filter = new QHBoxLayout;
     filter->addWidget(new QLabel(QStringLiteral("&Suche:")));
     qobject_cast<QLabel *>(filter->itemAt(0)->widget())->setBuddy(m_suche);
     filter->addWidget(m_suche, 1);
-    filter->addWidget(new QLabel(QStringLiteral("Gespeichert von")));
+    filter->addWidget(m_datumArt);
     filter->addWidget(m_von);
     filter->addWidget(new QLabel(QStringLiteral("bis")));
     filter->addWidget(m_bis);
@@ -68,6 +75,8 @@ Bibliotheksfenster::Bibliotheksfenster(Bibliotheksanschluss &anschluss, DialogSe
     filter->addWidget(m_einheit);
 
     m_modell = new BibliotheksModell(anschluss.bibliothek(), this);
+    connect(m_modell, &BibliotheksModell::lesefehler, this, &Bibliotheksfenster::lesefehler,
+            Qt::QueuedConnection);
     m_tabelle = new QTableView;
     m_tabelle->setModel(m_modell);
     m_tabelle->setSortingEnabled(true);
@@ -78,8 +87,8 @@ Bibliotheksfenster::Bibliotheksfenster(Bibliotheksanschluss &anschluss, DialogSe
     m_tabelle->verticalHeader()->hide();
     m_tabelle->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_tabelle->horizontalHeader()->setStretchLastSection(true);
-    const int breiten[] = {120, 140, 140, 80, 90, 60, 60, 80, 70, 70, 100};
-    for (int i = 0; i < 11; ++i)
+    const int breiten[] = {120, 85, 140, 140, 80, 90, 60, 60, 80, 70, 70, 100};
+    for (int i = 0; i < int(std::size(breiten)); ++i)
         m_tabelle->setColumnWidth(i, breiten[i]);
     connect(m_tabelle, &QTableView::doubleClicked, this, &Bibliotheksfenster::oeffnen);
     connect(m_tabelle->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -98,13 +107,15 @@ Bibliotheksfenster::Bibliotheksfenster(Bibliotheksanschluss &anschluss, DialogSe
     m_csv = new QPushButton(QStringLiteral("Als &CSV exportieren..."));
     connect(m_csv, &QPushButton::clicked, this, [this] { exportieren(false); });
     m_trendKnopf = knopf(QStringLiteral("&Trend..."), &Bibliotheksfenster::trendZeigen);
-    auto *ordner =
+    m_importieren =
         knopf(QStringLiteral("Ordner &importieren..."), &Bibliotheksfenster::ordnerImportieren);
+    // A library that only reads is browsed: nothing goes in or out.
+    m_importieren->setEnabled(!nurLesen);
     auto *schliessen = new QPushButton(QStringLiteral("Schl&ießen"));
     connect(schliessen, &QPushButton::clicked, this, &QWidget::hide);
 
     auto *knoepfe = new QHBoxLayout;
-    for (QPushButton *b : {m_oeffnen, m_loeschen, m_pdf, m_csv, m_trendKnopf, ordner})
+    for (QPushButton *b : {m_oeffnen, m_loeschen, m_pdf, m_csv, m_trendKnopf, m_importieren})
         knoepfe->addWidget(b);
     knoepfe->addStretch(1);
     knoepfe->addWidget(m_anzahl);
@@ -142,16 +153,27 @@ void Bibliotheksfenster::filtern()
         s.von = m_von->date().toString(Qt::ISODate);
     if (m_bis->date() != kOffen)
         s.bis = m_bis->date().toString(Qt::ISODate);
+    s.nachMessdatum = m_datumArt->currentData().toBool();
     s.einheit = m_einheit->currentData().toString();
     m_modell->setSuche(s);
     m_anzahl->setText(QStringLiteral("%1 Messreihen").arg(m_modell->rowCount()));
+}
+
+void Bibliotheksfenster::lesefehler()
+{
+    // No rows is not an empty library when it could not be read; said once per window.
+    if (m_lesefehlerGemeldet)
+        return;
+    m_lesefehlerGemeldet = true;
+    m_dialoge.message(m_anschluss.bibliothek().meldung(), QString(),
+                      DialogService::Icon::Exclamation);
 }
 
 void Bibliotheksfenster::auswahlGeaendert()
 {
     const qsizetype n = ausgewaehlt().size();
     m_oeffnen->setEnabled(n == 1);
-    m_loeschen->setEnabled(n > 0);
+    m_loeschen->setEnabled(n > 0 && !m_anschluss.bibliothek().nurLesen());
     m_pdf->setEnabled(n > 0);
     m_csv->setEnabled(n > 0);
     m_trendKnopf->setEnabled(n > 0);

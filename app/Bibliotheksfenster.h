@@ -33,6 +33,8 @@ public:
     QComboBox *einheitfeld() const { return m_einheit; }
     QDateEdit *vonFeld() const { return m_von; }
     QDateEdit *bisFeld() const { return m_bis; }
+    // Whether von/bis are about the measurement date or the time stored.
+    QComboBox *datumArtFeld() const { return m_datumArt; }
     Trendansicht *trend() const { return m_trend; }
 
     QList<qint64> ausgewaehlt() const;
@@ -45,6 +47,7 @@ public:
 
 private:
     void filtern();
+    void lesefehler();
     void auswahlGeaendert();
 
     Bibliotheksanschluss &m_anschluss;
@@ -53,10 +56,12 @@ private:
     QTableView *m_tabelle = nullptr;
     QLineEdit *m_suche = nullptr;
     QComboBox *m_einheit = nullptr;
+    QComboBox *m_datumArt = nullptr;
     QDateEdit *m_von = nullptr;
     QDateEdit *m_bis = nullptr;
     QLabel *m_anzahl = nullptr;
     QPushButton *m_oeffnen = nullptr, *m_loeschen = nullptr, *m_pdf = nullptr, *m_csv = nullptr,
-                *m_trendKnopf = nullptr;
+                *m_trendKnopf = nullptr, *m_importieren = nullptr;
+    bool m_lesefehlerGemeldet = false;
     Trendansicht *m_trend = nullptr;
 };

@@ -102,8 +102,18 @@ void addOptions(QCommandLineParser &parser)
     parser.addOption({QStringLiteral("library-list"),
                       QString::fromUtf8("Listet die Messreihen der Bibliothek, älteste zuerst: "
                                         "ID, gespeichert (ISO 8601), Kunde, Titel, Los-Nr., "
-                                        "Anzahl, Einheit, Mittelwert, durch Tabulatoren "
-                                        "getrennt.")});
+                                        "Anzahl, Einheit, Mittelwert, Messdatum (aus dem Kopf, "
+                                        "ISO 8601), durch Tabulatoren getrennt.")});
+    parser.addOption({QStringLiteral("library-check"),
+                      QString::fromUtf8("Prüft die Bibliothek auf Beschädigung (jede Seite der "
+                                        "Datei, die Messdaten jeder Messreihe). Rückgabe 0: in "
+                                        "Ordnung, 1: beschädigt oder nicht lesbar.")});
+    parser.addOption({QStringLiteral("library-backup"),
+                      QString::fromUtf8("Sichert die Bibliothek (eine SQLite-Datei) in die neue "
+                                        "Datei FILE, auch während andere sie verwenden; eine "
+                                        "Bibliothek auf einem PostgreSQL-Server sichert "
+                                        "pg_dump."),
+                      QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("search"),
                       QString::fromUtf8("Mit --library-list: nur Messreihen, in deren Kopf "
                                         "(Kunde, Titel, Los-Nr., Prüfer, Datum, Firma) TEXT "
@@ -131,7 +141,8 @@ bool ohneAnzeige(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
-        if (a == "--library-add" || a == "--library-list")
+        if (a == "--library-add" || a == "--library-list" || a == "--library-check" ||
+            a == "--library-backup" || a.startsWith("--library-backup="))
             return true;
         if (a == "--report" || a.startsWith("--report=") || a == "--pdf" ||
             a.startsWith("--pdf=") || a == "--csv" || a.startsWith("--csv=") || a == "--help" ||
@@ -225,8 +236,18 @@ bool normEingaben(const QCommandLineParser &parser, std::optional<Normbewertung:
     return true;
 }
 
+// On the command line standard error carries the program's German messages. Qt's own
+// diagnostics are English and for developers (such as a statement a server that went away
+// could not free); what went wrong is said by the program itself.
+void nurErnsteQtMeldungen(QtMsgType typ, const QMessageLogContext &, const QString &text)
+{
+    if (typ == QtCriticalMsg || typ == QtFatalMsg)
+        ausgeben(stderr, text + QLatin1Char('\n'));
+}
+
 int berichtAusfuehren(int argc, char *argv[])
 {
+    qInstallMessageHandler(nurErnsteQtMeldungen);
     // The diagrams of a PDF are drawn by Qt Charts, which needs a QApplication; without a
     // display it runs on the offscreen platform.
     std::unique_ptr<QCoreApplication> app;
@@ -247,7 +268,9 @@ int berichtAusfuehren(int argc, char *argv[])
         "[--library URL] [--norm iso19840|imo|sspc --soll N [--max N] [--rauheit N] [--stufe N] "
         "[--je-punkt N] [--flaeche M2]]\n"
         "        quira8 --library-add DATEI.mes|ORDNER|- [...] [--library URL]\n"
-        "        quira8 --library-list [--search TEXT] [--library URL]\n");
+        "        quira8 --library-list [--search TEXT] [--library URL]\n"
+        "        quira8 --library-check [--library URL]\n"
+        "        quira8 --library-backup DATEI [--library URL]\n");
     if (!parser.parse(QCoreApplication::arguments())) {
         ausgeben(stderr, parser.errorText() + QLatin1Char('\n') + aufruf);
         return 2;
@@ -259,11 +282,14 @@ int berichtAusfuehren(int argc, char *argv[])
     passwortWarnen(parser);
     const bool hinzufuegen = parser.isSet(QStringLiteral("library-add"));
     const bool auflisten = parser.isSet(QStringLiteral("library-list"));
-    if (hinzufuegen || auflisten) {
-        if ((hinzufuegen && auflisten) || parser.isSet(QStringLiteral("report")) ||
+    const bool pruefen = parser.isSet(QStringLiteral("library-check"));
+    const bool sichern = parser.isSet(QStringLiteral("library-backup"));
+    if (hinzufuegen || auflisten || pruefen || sichern) {
+        if (int(hinzufuegen) + int(auflisten) + int(pruefen) + int(sichern) > 1 ||
+            parser.isSet(QStringLiteral("report")) ||
             (hinzufuegen && parser.positionalArguments().isEmpty()) ||
-            (auflisten && !parser.positionalArguments().isEmpty()) ||
-            (hinzufuegen && parser.isSet(QStringLiteral("search")))) {
+            (!hinzufuegen && !parser.positionalArguments().isEmpty()) ||
+            (!auflisten && parser.isSet(QStringLiteral("search")))) {
             ausgeben(stderr, aufruf);
             return 2;
         }
@@ -272,7 +298,11 @@ int berichtAusfuehren(int argc, char *argv[])
         out.setEncoding(QStringConverter::Utf8);
         err.setEncoding(QStringConverter::Utf8);
         Bibliothek bibliothek;
-        if (!bibliothek.oeffnen(Bibliothek::standardOrt(parser.value(QStringLiteral("library"))))) {
+        // Only adding writes: the others read a library another program keeps locked for
+        // writing, or one that only reads.
+        if (!bibliothek.oeffnen(Bibliothek::standardOrt(parser.value(QStringLiteral("library"))),
+                                hinzufuegen ? Bibliothek::Zugriff::Schreiben
+                                            : Bibliothek::Zugriff::Lesen)) {
             err << bibliothek.fehler() << '\n';
             return 1;
         }
@@ -284,6 +314,11 @@ int berichtAusfuehren(int argc, char *argv[])
             return Bibliothekskommandos::hinzufuegen(bibliothek, parser.positionalArguments(), out,
                                                      err, &eingabe, ::isatty(STDERR_FILENO) == 1);
         }
+        if (pruefen)
+            return Bibliothekskommandos::pruefen(bibliothek, out, err);
+        if (sichern)
+            return Bibliothekskommandos::sichern(
+                bibliothek, parser.value(QStringLiteral("library-backup")), out, err);
         return Bibliothekskommandos::auflisten(bibliothek, parser.value(QStringLiteral("search")),
                                                out, err);
     }
@@ -305,7 +340,8 @@ int berichtAusfuehren(int argc, char *argv[])
         QTextStream err(stderr);
         err.setEncoding(QStringConverter::Utf8);
         Bibliothek bibliothek;
-        if (!bibliothek.oeffnen(Bibliothek::standardOrt(parser.value(QStringLiteral("library"))))) {
+        if (!bibliothek.oeffnen(Bibliothek::standardOrt(parser.value(QStringLiteral("library"))),
+                                Bibliothek::Zugriff::Lesen)) {
             err << bibliothek.fehler() << '\n';
             return 1;
         }
@@ -377,7 +413,8 @@ int main(int argc, char *argv[])
     // Once the windows are there: why the library is missing, or what a crash left.
     QTimer::singleShot(0, &app, [&] {
         if (!mitBibliothek)
-            quira.dialogs.message(bibliothek.fehler());
+            quira.dialogs.message(bibliothek.fehler() + QLatin1Char('\n') +
+                                  Bibliothek::ohneBibliothekWeiter());
         else
             quira.bibliotheksanschluss()->wiederherstellenAnbieten();
     });

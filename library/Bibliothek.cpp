@@ -1,6 +1,9 @@
 #include "Bibliothek.h"
 
+#include "Bibliotheksdatei.h"
+#include "Bibliothekspflege.h"
 #include "ProgramFolder.h"
+#include "Prozesskennung.h"
 #include "Reihendaten.h"
 #include "Serveradresse.h"
 
@@ -19,29 +22,13 @@
 #include <QThread>
 #include <QUuid>
 
-#include <cerrno>
-#include <csignal>
-#include <unistd.h>
-
 namespace {
-
-// Tries again every kNochmalMs while another instance holds the library, at most kWartenMs.
-template <typename Versuch, typename Gesperrt>
-bool solangeGesperrt(Versuch versuch, Gesperrt gesperrt)
-{
-    const QDeadlineTimer frist(Bibliothek::kWartenMs);
-    bool gelungen = versuch();
-    while (!gelungen && gesperrt() && !frist.hasExpired()) {
-        QThread::msleep(Bibliothek::kNochmalMs);
-        gelungen = versuch();
-    }
-    return gelungen;
-}
+using Art = Bibliotheksfehler::Art;
 constexpr int kVersuche = 5;
 
 QString pruefsumme(const QByteArray &mes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(mes, QCryptographicHash::Sha256).toHex());
+    return Bibliothekspflege::pruefsumme(mes);
 }
 
 QString suchtext(const QString (&felder)[6])
@@ -57,13 +44,9 @@ QString rechner()
     return QSysInfo::machineHostName();
 }
 
-bool prozessLebt(qint64 pid)
+QVariant oderNull(const QString &t)
 {
-    if (pid <= 0)
-        return false;
-    if (pid == QCoreApplication::applicationPid())
-        return true;
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    return t.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(t);
 }
 
 // The columns of a list row, in the order lesenEintrag reads them.
@@ -71,7 +54,7 @@ const char *const kSpalten =
     "id, gespeichert, geaendert, kunde, titel, losnr, pruefer, datum, firma, tolmin, tolmax, "
     "einheit, einheit_mm, anzahl, mittel, minimum, maximum, stdabw, mittel_text, min_text, "
     "max_text, stdabw_text, herkunft, herkunft_detail, dateipfad, urteil, journal_offen, "
-    "journal_pid, journal_rechner";
+    "journal_pid, journal_rechner, journal_boot, journal_start, messdatum";
 
 // Sorting by a column of the window: only these names reach the SQL.
 QString sortSpalte(const QString &name)
@@ -82,6 +65,9 @@ QString sortSpalte(const QString &name)
         QStringLiteral("einheit"),     QStringLiteral("mittel"),         QStringLiteral("minimum"),
         QStringLiteral("maximum"),     QStringLiteral("urteil"),         QStringLiteral("datum"),
         QStringLiteral("id"),          QStringLiteral("herkunft_detail")};
+    // No date sorts first on both systems (they differ on where NULL goes).
+    if (name == QLatin1String("messdatum"))
+        return QStringLiteral("COALESCE(messdatum, '')");
     return erlaubt.contains(name) ? name : QStringLiteral("gespeichert");
 }
 } // namespace
@@ -114,22 +100,66 @@ QString Bibliothek::standardOrt(const QString &option)
 
 void Bibliothek::schliessen()
 {
-    if (QSqlDatabase::contains(m_verbindung)) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_verbindung, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_verbindung);
-    }
+    Bibliotheksdatei::entfernen(m_verbindung);
     m_offen = false;
+    m_nurLesen = false;
 }
 
-bool Bibliothek::oeffnen(const QString &ort)
+QString Bibliothek::ohneBibliothekWeiter()
+{
+    return QStringLiteral("Das Programm arbeitet ohne Bibliothek weiter; Messreihen lassen sich "
+                          "weiter als Dateien öffnen und speichern.");
+}
+
+QString Bibliothek::meldung() const
+{
+    const bool server = m_dialekt.art() == SqlDialekt::Art::PostgreSQL;
+    const QString wo = (server ? QStringLiteral("Die Bibliothek auf dem Server „%1“")
+                               : QStringLiteral("Die Bibliothek „%1“"))
+                           .arg(m_name);
+    if (m_art == Art::Beschaedigt)
+        return wo + QStringLiteral(" ist beschädigt; sie wird weder gelesen noch beschrieben.\n") +
+               Bibliotheksfehler::wiederherstellen(m_dialekt.art());
+    return wo + QStringLiteral(" kann nicht verwendet werden: ") + m_fehler;
+}
+
+std::optional<qint64> Bibliothek::pruefen()
+{
+    if (!bereit())
+        return std::nullopt;
+    QSqlDatabase db = QSqlDatabase::database(m_verbindung, false);
+    const Bibliothekspflege::Ergebnis e = Bibliothekspflege::pruefen(db, m_dialekt.art());
+    if (e.art != Art::Keiner) {
+        fehlerSetzen(e.art, e.code);
+        return std::nullopt;
+    }
+    return e.reihen;
+}
+
+std::optional<qint64> Bibliothek::sichern(const QString &ziel)
+{
+    if (!bereit())
+        return std::nullopt;
+    QSqlDatabase db = QSqlDatabase::database(m_verbindung, false);
+    const Bibliothekspflege::Ergebnis e = Bibliothekspflege::sichern(db, m_dialekt.art(), ziel);
+    if (e.art != Art::Keiner) {
+        fehlerSetzen(e.art, e.code);
+        if (!e.grund.isEmpty())
+            m_fehler = e.grund;
+        return std::nullopt;
+    }
+    return e.reihen;
+}
+
+bool Bibliothek::oeffnen(const QString &ort, Zugriff zugriff)
 {
     schliessen();
     m_fehler.clear();
+    m_art = Art::Keiner;
     m_getrennt = false;
+    m_beschaedigt = false;
     m_passwort.clear();
+    m_zugriff = zugriff;
     QString pfad = ort;
     if (istServer(ort))
         return oeffnenServer(ort);
@@ -137,85 +167,49 @@ bool Bibliothek::oeffnen(const QString &ort)
         pfad = ort.mid(9);
     else if (ort.startsWith(QLatin1String("sqlite:")))
         pfad = ort.mid(7);
+    return dateiOeffnen(pfad, zugriff);
+}
+
+bool Bibliothek::dateiOeffnen(const QString &pfad, Zugriff zugriff)
+{
     m_dialekt = SqlDialekt(SqlDialekt::Art::SQLite);
     m_name = QDir::toNativeSeparators(QFileInfo(pfad).absoluteFilePath());
-    const auto ablehnen = [this](const QString &grund) {
-        m_fehler = QStringLiteral("Die Bibliothek „%1“ kann nicht verwendet werden: %2\nDas "
-                                  "Programm arbeitet ohne Bibliothek weiter; Messreihen lassen "
-                                  "sich weiter als Dateien öffnen und speichern.")
-                       .arg(m_name, grund);
+    const auto ablehnen = [this](Art art, const QString &grund) {
         schliessen();
+        m_art = art == Art::Keiner ? Art::Sonstiger : art;
+        m_fehler = grund;
+        m_fehler = meldung();
         return false;
     };
-
-    const QFileInfo info(pfad);
-    if (info.exists() && !info.isFile())
-        return ablehnen(QStringLiteral("sie ist keine gewöhnliche Datei."));
-    if (info.exists() && !info.isWritable())
-        return ablehnen(QStringLiteral("die Datei ist schreibgeschützt."));
-    if (!info.exists() && !QFileInfo(info.absolutePath()).isWritable())
-        return ablehnen(QStringLiteral("der Ordner ist schreibgeschützt oder fehlt."));
-    // SQLite would take any file it opens for an empty database only once it writes; a file
-    // that is not one must be refused before, and left as it is.
-    if (info.exists() && info.size() > 0) {
-        QFile f(pfad);
-        if (!f.open(QIODevice::ReadOnly))
-            return ablehnen(QStringLiteral("die Datei kann nicht gelesen werden."));
-        if (f.read(16) != QByteArray("SQLite format 3\0", 16))
-            return ablehnen(QStringLiteral("die Datei ist keine Bibliothek (keine "
-                                           "SQLite-Datenbank)."));
-    }
-
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(m_dialekt.treiber(), m_verbindung);
-        if (!db.isValid())
-            return ablehnen(QStringLiteral("der SQLite-Treiber von Qt fehlt (Paket "
-                                           "libqt6sql6-sqlite)."));
-        db.setDatabaseName(pfad);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kWartenMs));
-        if (!db.open())
-            return ablehnen(db.lastError().text());
-        // Switching a library to WAL can meet another instance doing the same, and SQLite
-        // answers that at once with "locked" instead of waiting: it is tried again then.
-        const auto gesperrt = [](const QString &grund) {
-            return grund.contains(QLatin1String("locked")) || grund.contains(QLatin1String("busy"));
-        };
-        QString grund;
-        const bool eingerichtet = solangeGesperrt(
-            [&] {
-                grund.clear();
-                return m_dialekt.einrichten(db, kWartenMs, grund);
-            },
-            [&] { return gesperrt(grund); });
-        if (!eingerichtet) {
-            if (gesperrt(grund))
-                return ablehnen(QStringLiteral("sie ist von einem anderen Programm gesperrt."));
-            if (grund.contains(QLatin1String("not a database")))
-                return ablehnen(QStringLiteral("die Datei ist keine Bibliothek (keine "
-                                               "SQLite-Datenbank)."));
-            return ablehnen(grund);
-        }
-    }
+    Bibliotheksdatei::Ergebnis datei = Bibliotheksdatei::oeffnen(pfad, m_verbindung);
+    if (!datei.offen)
+        return ablehnen(datei.art, datei.grund);
     m_offen = true;
-    if (!schemaPruefen()) {
-        const QString f = m_fehler;
-        return ablehnen(f);
-    }
-    // The library must take a write now: a file that only reads (mounted read-only) or that
-    // another program keeps locked is refused here, not at the first reading of a run.
-    {
-        QSqlQuery q(QSqlDatabase::database(m_verbindung, false));
-        const bool begonnen = solangeGesperrt([&] { return q.exec(m_dialekt.schreibBeginn()); },
-                                              [&] { return m_dialekt.besetzt(q.lastError()); });
-        if (!begonnen) {
-            const QString grund = q.lastError().text();
-            if (m_dialekt.besetzt(q.lastError()))
-                return ablehnen(QStringLiteral("sie ist von einem anderen Programm gesperrt."));
-            if (grund.contains(QLatin1String("readonly")))
-                return ablehnen(QStringLiteral("die Datei ist schreibgeschützt."));
-            return ablehnen(grund);
+    m_nurLesen = datei.nurLesen;
+    if (zugriff == Zugriff::Schreiben && !m_nurLesen) {
+        // The library must take a write now: a file that only reads (mounted read-only) opens
+        // for reading; one another program keeps locked is refused here, not at the first
+        // reading of a run.
+        const Art probe = Bibliotheksdatei::schreibprobe(m_verbindung);
+        if (probe == Art::Nurlesen) {
+            datei = Bibliotheksdatei::nurLesendOeffnen(pfad, m_verbindung);
+            if (!datei.offen)
+                return ablehnen(datei.art, datei.grund);
+            m_nurLesen = true;
+        } else if (probe != Art::Keiner) {
+            return ablehnen(probe, Bibliotheksfehler::grund(probe, m_dialekt.art()));
+        } else {
+            // Nothing is written into a damaged library: every page is looked at first.
+            const Art pruefung = Bibliotheksdatei::schnellpruefung(m_verbindung);
+            if (pruefung != Art::Keiner)
+                return ablehnen(pruefung, Bibliotheksfehler::grund(pruefung, m_dialekt.art()));
+            m_geprueft = true;
         }
-        q.exec(QStringLiteral("ROLLBACK"));
+    }
+    if (!schemaPruefen()) {
+        const Art art = m_art;
+        const QString f = m_fehler;
+        return ablehnen(art, f);
     }
     return true;
 }
@@ -242,10 +236,10 @@ bool Bibliothek::oeffnenServer(const QString &ort)
     m_name = adresse ? adresse->name() : Serveradresse::sichtbarerTeil(ort) + QStringLiteral("…");
     m_passwort = adresse ? adresse->passwort : QString();
     const auto ablehnen = [this](const QString &grund) {
-        m_fehler = QStringLiteral("Die Bibliothek auf dem Server „%1“ kann nicht verwendet werden: "
-                                  "%2\nDas Programm arbeitet ohne Bibliothek weiter; Messreihen "
-                                  "lassen sich weiter als Dateien öffnen und speichern.")
-                       .arg(m_name, ohnePasswort(grund));
+        if (m_art == Art::Keiner)
+            m_art = Art::Sonstiger;
+        m_fehler = ohnePasswort(grund);
+        m_fehler = meldung();
         schliessen();
         return false;
     };
@@ -271,8 +265,12 @@ bool Bibliothek::oeffnenServer(const QString &ort)
                                             "keepalives_count=2;application_name=quira8")
                                  .arg(kVerbindenS)
                                  .arg(kVerbindenS * 2000));
-        if (grund.isEmpty() && !db.open())
+        if (grund.isEmpty() && !db.open()) {
+            m_art = Bibliotheksfehler::einordnen(m_dialekt.art(), db.lastError());
             grund = verbindungsfehler(db.lastError());
+        }
+        if (grund.isEmpty())
+            m_dialekt.einrichten(db, kWartenMs, grund);
     }
     // Refused once the handle above is gone: the connection is removed then.
     if (!grund.isEmpty())
@@ -282,16 +280,24 @@ bool Bibliothek::oeffnenServer(const QString &ort)
         const QString f = m_fehler;
         return ablehnen(f);
     }
-    // The user may write: refused now, not at the first reading of a run.
+    // Whether the user may write is known now, not at the first reading of a run: one who
+    // may only read browses the library.
     {
         QSqlQuery q(QSqlDatabase::database(m_verbindung, false));
-        if (!q.exec(QStringLiteral("SELECT has_table_privilege('reihen', 'INSERT, UPDATE, "
-                                   "DELETE') AND has_table_privilege('journal', 'INSERT, "
-                                   "UPDATE, DELETE')")) ||
-            !q.next())
-            grund = q.lastError().text();
-        else if (!q.value(0).toBool())
-            grund = QStringLiteral("der Benutzer darf in ihr nicht schreiben.");
+        if (!q.exec(QStringLiteral("SELECT has_table_privilege('reihen', 'SELECT') AND "
+                                   "has_table_privilege('journal', 'SELECT'), "
+                                   "has_table_privilege('reihen', 'INSERT, UPDATE, DELETE') AND "
+                                   "has_table_privilege('journal', 'INSERT, UPDATE, DELETE')")) ||
+            !weiter(q)) {
+            if (!fehlgeschlagen())
+                fehlerSetzen(Art::Sonstiger);
+            grund = m_fehler;
+        } else if (!q.value(0).toBool()) {
+            m_art = Art::KeineRechte;
+            grund = Bibliotheksfehler::grund(m_art, m_dialekt.art());
+        } else {
+            m_nurLesen = !q.value(1).toBool();
+        }
     }
     if (!grund.isEmpty())
         return ablehnen(grund);
@@ -300,22 +306,9 @@ bool Bibliothek::oeffnenServer(const QString &ort)
 
 QString Bibliothek::verbindungsfehler(const QSqlError &e) const
 {
-    const QString text = e.text();
-    const auto hat = [&text](const char *s) {
-        return text.contains(QLatin1String(s), Qt::CaseInsensitive);
-    };
-    if (hat("password") || hat("authentication") || hat("role \""))
-        return QStringLiteral("die Anmeldung wurde abgelehnt (Benutzer und Passwort in der Adresse "
-                              "oder in ~/.pgpass prüfen).");
-    if (hat("database \"") && hat("does not exist"))
-        return QStringLiteral("die Datenbank gibt es auf dem Server nicht.");
-    if (hat("could not connect") || hat("connection refused") || hat("timeout") ||
-        hat("could not translate") || hat("no route") || hat("unreachable") ||
-        hat("connection to server"))
-        return QStringLiteral("der Server ist nicht erreichbar (keine Verbindung innerhalb von %1 "
-                              "Sekunden).")
-            .arg(kVerbindenS);
-    return ohnePasswort(text);
+    const Art art = Bibliotheksfehler::einordnen(m_dialekt.art(), e);
+    return Bibliotheksfehler::grund(art == Art::Keiner ? Art::Sonstiger : art, m_dialekt.art(),
+                                    kVerbindenS, e.nativeErrorCode());
 }
 
 bool Bibliothek::erreichbar() const
@@ -332,60 +325,109 @@ bool Bibliothek::wiederverbinden()
     QSqlDatabase db = QSqlDatabase::database(m_verbindung, false);
     db.close();
     if (!db.open()) {
+        // The connection broke during the work and the server refuses a new one: it was
+        // stopped (that it refuses is the consequence, not the news).
+        const bool verloren = m_getrennt || m_art == Art::ServerBeendet || m_art == Art::Getrennt;
+        const Art art = Bibliotheksfehler::einordnen(m_dialekt.art(), db.lastError());
+        fehlerSetzen(verloren && art == Art::Abgewiesen ? Art::ServerBeendet : art,
+                     db.lastError().nativeErrorCode());
         m_getrennt = true;
-        m_fehler = QStringLiteral("Verbindung zum Server unterbrochen: %1")
-                       .arg(verbindungsfehler(db.lastError()));
         return false;
     }
+    QString nichts;
+    m_dialekt.einrichten(db, kWartenMs, nichts);
     m_getrennt = false;
     return true;
 }
 
 bool Bibliothek::bereit()
 {
-    if (!m_offen)
+    neuerAufruf();
+    if (!m_offen) {
+        fehlerSetzen(Art::Sonstiger);
+        m_fehler = QStringLiteral("sie ist nicht geöffnet.");
         return false;
+    }
     return !m_getrennt || wiederverbinden();
+}
+
+void Bibliothek::neuerAufruf()
+{
+    m_art = Art::Keiner;
+    m_voll = false;
+    m_besetzt = false;
+}
+
+bool Bibliothek::weiter(QSqlQuery &q)
+{
+    if (q.next())
+        return true;
+    // The end of the rows, or a page that could not be read: a damaged file, a lost
+    // connection. The rows read so far are not all there are.
+    if (q.lastError().isValid())
+        fehlschlag(q);
+    return false;
 }
 
 bool Bibliothek::schemaPruefen()
 {
-    QSqlDatabase db = QSqlDatabase::database(m_verbindung, false);
-    QSqlQuery q(db);
+    neuerAufruf();
+    QSqlQuery q(QSqlDatabase::database(m_verbindung, false));
+    q.setForwardOnly(true);
+    QStringList tabellen;
+    if (!ausfuehren(q, m_dialekt.tabellen()))
+        return false;
+    while (weiter(q))
+        tabellen.append(q.value(0).toString());
+    if (fehlgeschlagen())
+        return false;
     int version = 0;
-    if (db.tables().contains(QStringLiteral("schema_version"))) {
-        if (!q.exec(QStringLiteral("SELECT MAX(version) FROM schema_version")) || !q.next()) {
-            m_fehler = q.lastError().text();
+    if (tabellen.contains(QStringLiteral("schema_version"))) {
+        if (!ausfuehren(q, QStringLiteral("SELECT MAX(version) FROM schema_version")) ||
+            !weiter(q)) {
+            if (!fehlgeschlagen())
+                fehlerSetzen(Art::Beschaedigt);
             return false;
         }
         version = q.value(0).toInt();
         // An open statement holds a read snapshot; SQLite would then refuse the migration's
         // write lock at once, without waiting, while another instance writes.
         q.finish();
-    } else if (!db.tables().isEmpty() && !db.tables().contains(QStringLiteral("reihen"))) {
+    } else if (!tabellen.isEmpty() && !tabellen.contains(QStringLiteral("reihen"))) {
+        m_art = Art::Sonstiger;
         m_fehler = QStringLiteral("die Datenbank enthält fremde Tabellen und ist keine "
                                   "Bibliothek dieses Programms.");
         return false;
     }
-    if (db.lastError().isValid() && version == 0 && !db.tables().isEmpty()) {
-        m_fehler = db.lastError().text();
-        return false;
-    }
+    m_schema = version;
     if (version > kSchemaVersion) {
+        m_art = Art::Sonstiger;
         m_fehler = QStringLiteral("sie stammt von einer neueren Programmversion (Schema %1, "
                                   "dieses Programm kennt bis %2).")
                        .arg(version)
                        .arg(kSchemaVersion);
         return false;
     }
-    if (version < kSchemaVersion && !migrieren(version)) {
-        if (m_voll)
-            m_fehler = QStringLiteral("der Datenträger ist voll.");
-        else if (m_fehler.contains(QLatin1String("locked")))
-            m_fehler = QStringLiteral("sie ist von einem anderen Programm gesperrt.");
+    if (version == kSchemaVersion)
+        return true;
+    if (m_nurLesen) {
+        m_art = Art::Nurlesen;
+        m_fehler = version == 0 ? QStringLiteral("sie ist leer und schreibgeschützt.")
+                                : QStringLiteral("sie stammt von einer älteren Programmversion "
+                                                 "und ist schreibgeschützt; dieses Programm "
+                                                 "liest sie erst, nachdem es sie einmal mit "
+                                                 "Schreibrecht geöffnet und umgestellt hat.");
         return false;
     }
-    return true;
+    // A migration writes: never into a damaged file.
+    if (version > 0 && m_dialekt.art() == SqlDialekt::Art::SQLite && !m_geprueft) {
+        if (const Art a = Bibliotheksdatei::schnellpruefung(m_verbindung); a != Art::Keiner) {
+            fehlerSetzen(a);
+            return false;
+        }
+        m_geprueft = true;
+    }
+    return migrieren(version);
 }
 
 bool Bibliothek::migrieren(int von)
@@ -420,6 +462,21 @@ bool Bibliothek::migrieren(int von)
         {QStringLiteral("ALTER TABLE reihen ADD COLUMN kennung VARCHAR(40)"),
          QStringLiteral("ALTER TABLE reihen ADD COLUMN fortsetzung BIGINT"),
          QStringLiteral("CREATE UNIQUE INDEX reihen_kennung ON reihen (kennung)")},
+        // 2 -> 3: one row per file and content, kept by the database; the measurement date;
+        // who a journal belongs to beyond its process id. A library that holds the same file
+        // with the same bytes more than once already keeps every row: the oldest stays that
+        // file's entry, the later ones are marked as its doubles (they keep their IDs, path
+        // and everything else, and can be deleted in the window).
+        {QStringLiteral("ALTER TABLE reihen ADD COLUMN doppelt INTEGER NOT NULL DEFAULT 0"),
+         QStringLiteral("ALTER TABLE reihen ADD COLUMN messdatum VARCHAR(10)"),
+         QStringLiteral("ALTER TABLE reihen ADD COLUMN journal_boot VARCHAR(40)"),
+         QStringLiteral("ALTER TABLE reihen ADD COLUMN journal_start BIGINT"),
+         QStringLiteral("UPDATE reihen SET doppelt = 1 WHERE dateipfad IS NOT NULL AND EXISTS "
+                        "(SELECT 1 FROM reihen a WHERE a.dateipfad = reihen.dateipfad AND "
+                        "a.pruefsumme = reihen.pruefsumme AND a.id < reihen.id)"),
+         QStringLiteral("CREATE UNIQUE INDEX reihen_datei ON reihen (dateipfad, pruefsumme) "
+                        "WHERE doppelt = 0"),
+         QStringLiteral("CREATE INDEX reihen_messdatum ON reihen (messdatum, id)")},
     };
     for (int v = von; v < kSchemaVersion; ++v) {
         const bool ok = transaktion([&](QSqlDatabase &db) {
@@ -427,16 +484,26 @@ bool Bibliothek::migrieren(int von)
             // Another instance may have taken this step meanwhile: look again under the lock.
             if (const QString sperre = m_dialekt.schemaSperre(); !sperre.isEmpty())
                 if (!q.exec(sperre))
-                    return fehlschlag(q, QStringLiteral("Schema"));
-            if (db.tables().contains(QStringLiteral("schema_version"))) {
-                if (!q.exec(QStringLiteral("SELECT MAX(version) FROM schema_version")) || !q.next())
-                    return fehlschlag(q, QStringLiteral("Schema"));
+                    return fehlschlag(q);
+            QStringList tabellen;
+            if (!q.exec(m_dialekt.tabellen()))
+                return fehlschlag(q);
+            while (weiter(q))
+                tabellen.append(q.value(0).toString());
+            if (fehlgeschlagen())
+                return false;
+            if (tabellen.contains(QStringLiteral("schema_version"))) {
+                if (!q.exec(QStringLiteral("SELECT MAX(version) FROM schema_version")) ||
+                    !weiter(q))
+                    return fehlgeschlagen() ? false : fehlschlag(q);
                 if (q.value(0).toInt() > v)
                     return true;
             }
             for (const QString &sql : schritte.at(v))
                 if (!q.exec(sql))
-                    return fehlschlag(q, QStringLiteral("Schema"));
+                    return fehlschlag(q);
+            if (v == 2 && !messdatenNachtragen(db))
+                return false;
             q.prepare(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"));
             q.addBindValue(v + 1);
             return ausfuehren(q);
@@ -447,25 +514,65 @@ bool Bibliothek::migrieren(int von)
     return true;
 }
 
-bool Bibliothek::fehlschlag(const QSqlQuery &q, const QString &was)
+bool Bibliothek::messdatenNachtragen(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT id, datum FROM reihen WHERE datum IS NOT NULL")))
+        return fehlschlag(q);
+    QList<QPair<qint64, QString>> daten;
+    while (weiter(q))
+        if (const QString iso = Reihendaten::messdatumAus(q.value(1).toString()); !iso.isEmpty())
+            daten.append({q.value(0).toLongLong(), iso});
+    if (fehlgeschlagen())
+        return false;
+    QSqlQuery u(db);
+    u.prepare(QStringLiteral("UPDATE reihen SET messdatum = ? WHERE id = ?"));
+    for (const auto &[id, iso] : std::as_const(daten)) {
+        u.addBindValue(iso);
+        u.addBindValue(id);
+        if (!ausfuehren(u))
+            return false;
+    }
+    return true;
+}
+
+bool Bibliothek::fehlschlag(const QSqlQuery &q)
 {
     const QSqlError e = q.lastError();
-    m_voll = m_dialekt.voll(e);
-    m_besetzt = m_dialekt.besetzt(e);
-    if (m_dialekt.getrennt(e)) {
-        m_getrennt = true;
-        m_fehler = QStringLiteral("Verbindung zum Server unterbrochen");
-        return false;
-    }
-    m_fehler = ohnePasswort(was.isEmpty() ? e.text() : was + QStringLiteral(": ") + e.text());
+    Art art = Bibliotheksfehler::einordnen(m_dialekt.art(), e);
+    // Qt refuses a statement on a connection the server has dropped without an error of its
+    // own ("database not open").
+    if (art == Art::Keiner && !QSqlDatabase::database(m_verbindung, false).isOpen())
+        art = m_dialekt.art() == SqlDialekt::Art::PostgreSQL ? Art::Getrennt : Art::Sonstiger;
+    fehlerSetzen(art == Art::Keiner ? Art::Sonstiger : art, e.nativeErrorCode());
     return false;
+}
+
+void Bibliothek::fehlerSetzen(Art art, const QString &code)
+{
+    m_art = art;
+    m_voll = art == Art::Voll;
+    m_besetzt = art == Art::Gesperrt || art == Art::Doppelt;
+    if (Bibliotheksfehler::serverWeg(art))
+        m_getrennt = true;
+    if (art == Art::Beschaedigt)
+        m_beschaedigt = true;
+    m_fehler = Bibliotheksfehler::grund(art, m_dialekt.art(), kVerbindenS, code);
+}
+
+bool Bibliothek::ausfuehren(QSqlQuery &q, const QString &sql)
+{
+    if (!q.prepare(sql))
+        return fehlschlag(q);
+    return ausfuehren(q);
 }
 
 bool Bibliothek::ausfuehren(QSqlQuery &q)
 {
     if (q.exec())
         return true;
-    fehlschlag(q, QString());
+    fehlschlag(q);
     // A read outside a transaction on a connection the server dropped (it restarted since):
     // once more on a new one. Inside a transaction the transaction decides.
     if (!m_getrennt || m_inTransaktion)
@@ -475,37 +582,41 @@ bool Bibliothek::ausfuehren(QSqlQuery &q)
     const bool vorwaerts = q.isForwardOnly();
     if (!wiederverbinden())
         return false;
+    neuerAufruf();
     q = QSqlQuery(QSqlDatabase::database(m_verbindung, false));
     q.setForwardOnly(vorwaerts);
     if (!q.prepare(sql))
-        return fehlschlag(q, QString());
+        return fehlschlag(q);
     for (qsizetype i = 0; i < werte.size(); ++i)
         q.bindValue(int(i), werte.at(i));
-    return q.exec() || fehlschlag(q, QString());
+    return q.exec() || fehlschlag(q);
 }
 
 template <typename F> bool Bibliothek::transaktion(F &&f)
 {
-    if (!m_offen) {
-        m_fehler = QStringLiteral("Die Bibliothek ist nicht geöffnet.");
-        return false;
-    }
     if (!bereit())
         return false;
+    // Nothing goes into a library that only reads, nor into a damaged one.
+    if (m_nurLesen || m_beschaedigt) {
+        fehlerSetzen(m_beschaedigt ? Art::Beschaedigt : Art::Nurlesen);
+        return false;
+    }
     QSqlDatabase db = QSqlDatabase::database(m_verbindung, false);
     bool neuVerbunden = false;
     m_inTransaktion = true;
     const auto ende = qScopeGuard([this] { m_inTransaktion = false; });
+    // The busy timeout waits for a lock already: tries after one that ran out would only
+    // make the user wait several times as long.
+    const QDeadlineTimer frist(kWartenMs);
     for (int versuch = 1;; ++versuch) {
-        m_voll = false;
-        m_besetzt = false;
+        neuerAufruf();
         QSqlQuery q(db);
         if (!q.exec(m_dialekt.schreibBeginn())) {
-            if (m_dialekt.besetzt(q.lastError()) && versuch < kVersuche) {
+            fehlschlag(q);
+            if (m_art == Art::Gesperrt && versuch < kVersuche && !frist.hasExpired()) {
                 QThread::msleep(20 * versuch);
                 continue;
             }
-            fehlschlag(q, QString());
             // The server restarted since the last statement: once more on a new connection.
             if (m_getrennt && !neuVerbunden) {
                 neuVerbunden = true;
@@ -518,26 +629,25 @@ template <typename F> bool Bibliothek::transaktion(F &&f)
             if (q.exec(QStringLiteral("COMMIT")))
                 return true;
             // A commit that got no answer may have happened: never tried again.
-            fehlschlag(q, QString());
+            fehlschlag(q);
             return false;
         }
         const QString fehler = m_fehler;
-        const bool voll = m_voll;
-        const bool besetzt = m_besetzt;
-        const bool getrennt = m_getrennt;
+        const Art art = m_art == Art::Keiner ? Art::Sonstiger : m_art;
         QSqlQuery r(db);
         r.exec(QStringLiteral("ROLLBACK"));
+        fehlerSetzen(art);
         m_fehler = fehler;
-        m_voll = voll;
-        m_getrennt = getrennt;
         // Nothing was committed: the whole transaction again on a new connection.
-        if (getrennt && !neuVerbunden) {
+        if (m_getrennt && !neuVerbunden) {
             neuVerbunden = true;
             if (wiederverbinden())
                 continue;
             return false;
         }
-        if (!((besetzt || m_fehler.contains(QLatin1String("locked"))) && versuch < kVersuche))
+        // Another writer got there first (a lock, a key it just took): once more.
+        if (!((art == Art::Gesperrt || art == Art::Doppelt) && versuch < kVersuche &&
+              !frist.hasExpired()))
             return false;
         QThread::msleep(20 * versuch);
     }
@@ -547,8 +657,9 @@ std::optional<qint64> Bibliothek::neueId(QSqlQuery &q)
 {
     if (m_dialekt.neueId().isEmpty())
         return q.lastInsertId().toLongLong();
-    if (!q.next()) {
-        m_fehler = QStringLiteral("Der Server hat keine neue ID geliefert.");
+    if (!weiter(q)) {
+        if (!fehlgeschlagen())
+            fehlerSetzen(Art::Sonstiger);
         return std::nullopt;
     }
     return q.value(0).toLongLong();
@@ -579,24 +690,51 @@ void Bibliothek::bindeDaten(QSqlQuery &q, const Reihendaten &d)
     q.bindValue(QStringLiteral(":kopftext"), d.kopftext);
     q.bindValue(QStringLiteral(":mes"), d.mes);
     q.bindValue(QStringLiteral(":suchtext"), suchtext(d.felder));
+    q.bindValue(QStringLiteral(":messdatum"), oderNull(d.messdatum));
+}
+
+std::optional<qint64> Bibliothek::gleicheDateiIn(QSqlDatabase &db, const QString &dateipfad,
+                                                 const QString &summe)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT id FROM reihen WHERE dateipfad = ? AND pruefsumme = ? AND "
+                             "doppelt = 0"));
+    q.addBindValue(dateipfad);
+    q.addBindValue(summe);
+    if (!ausfuehren(q) || !weiter(q))
+        return std::nullopt;
+    return q.value(0).toLongLong();
 }
 
 std::optional<qint64> Bibliothek::einfuegen(const Reihendaten &d, const QString &herkunft,
-                                            const QString &detail, const QString &dateipfad)
+                                            const QString &detail, const QString &dateipfad,
+                                            bool *neu)
 {
     std::optional<qint64> id;
+    bool eingefuegt = false;
+    const QString summe = pruefsumme(d.mes);
+    const bool datei = !dateipfad.isEmpty();
     const bool ok = transaktion([&](QSqlDatabase &db) {
+        eingefuegt = false;
+        // The same file with the same bytes is in already; the key the database keeps
+        // unique makes sure of it when another instance stores it at this very moment.
+        if (datei) {
+            id = gleicheDateiIn(db, dateipfad, summe);
+            if (id || fehlgeschlagen())
+                return id.has_value();
+        }
         QSqlQuery q(db);
         q.prepare(
             QStringLiteral(
                 "INSERT INTO reihen (gespeichert, geaendert, kunde, titel, losnr, pruefer, datum, "
                 "firma, tolmin, tolmax, einheit, einheit_mm, anzahl, mittel, minimum, maximum, "
                 "stdabw, mittel_text, min_text, max_text, stdabw_text, herkunft, herkunft_detail, "
-                "dateipfad, pruefsumme, kopftext, mes, suchtext) VALUES (:gespeichert, :geaendert, "
-                ":kunde, :titel, :losnr, :pruefer, :datum, :firma, :tolmin, :tolmax, :einheit, "
-                ":einheit_mm, :anzahl, :mittel, :minimum, :maximum, :stdabw, :mittel_text, "
-                ":min_text, :max_text, :stdabw_text, :herkunft, :herkunft_detail, :dateipfad, "
-                ":pruefsumme, :kopftext, :mes, :suchtext)") +
+                "dateipfad, pruefsumme, kopftext, mes, suchtext, messdatum) VALUES (:gespeichert, "
+                ":geaendert, :kunde, :titel, :losnr, :pruefer, :datum, :firma, :tolmin, :tolmax, "
+                ":einheit, :einheit_mm, :anzahl, :mittel, :minimum, :maximum, :stdabw, "
+                ":mittel_text, :min_text, :max_text, :stdabw_text, :herkunft, :herkunft_detail, "
+                ":dateipfad, :pruefsumme, :kopftext, :mes, :suchtext, :messdatum) ON CONFLICT DO "
+                "NOTHING") +
             m_dialekt.neueId());
         const QString t = jetzt();
         q.bindValue(QStringLiteral(":gespeichert"), t);
@@ -604,12 +742,31 @@ std::optional<qint64> Bibliothek::einfuegen(const Reihendaten &d, const QString 
         bindeDaten(q, d);
         q.bindValue(QStringLiteral(":herkunft"), herkunft);
         q.bindValue(QStringLiteral(":herkunft_detail"), detail);
-        q.bindValue(QStringLiteral(":dateipfad"), dateipfad);
+        q.bindValue(QStringLiteral(":dateipfad"), oderNull(dateipfad));
         if (!ausfuehren(q))
             return false;
-        id = neueId(q);
-        return id.has_value();
+        const bool angelegt = m_dialekt.neueId().isEmpty() ? q.numRowsAffected() == 1 : weiter(q);
+        if (!angelegt) {
+            if (fehlgeschlagen())
+                return false;
+            // Another instance stored the file just now (its transaction ended while this
+            // insert waited for it).
+            q.finish();
+            id = datei ? gleicheDateiIn(db, dateipfad, summe) : std::nullopt;
+            if (!id && !fehlgeschlagen())
+                fehlerSetzen(Art::Doppelt);
+            return id.has_value();
+        }
+        eingefuegt = true;
+        if (m_dialekt.neueId().isEmpty()) {
+            id = q.lastInsertId().toLongLong();
+        } else {
+            id = q.value(0).toLongLong();
+        }
+        return true;
     });
+    if (neu)
+        *neu = ok && eingefuegt;
     if (!ok)
         return std::nullopt;
     return id;
@@ -619,6 +776,8 @@ bool Bibliothek::aktualisieren(qint64 id, const Reihendaten &d, const QString &d
 {
     return transaktion([&](QSqlDatabase &db) {
         QSqlQuery q(db);
+        // A file whose content is another row's already: this one becomes its double, so
+        // the key stays unique (and the other row stays the file's entry).
         q.prepare(QStringLiteral(
             "UPDATE reihen SET geaendert = :geaendert, kunde = :kunde, titel = :titel, losnr = "
             ":losnr, pruefer = :pruefer, datum = :datum, firma = :firma, tolmin = :tolmin, "
@@ -626,16 +785,21 @@ bool Bibliothek::aktualisieren(qint64 id, const Reihendaten &d, const QString &d
             "mittel = :mittel, minimum = :minimum, maximum = :maximum, stdabw = :stdabw, "
             "mittel_text = :mittel_text, min_text = :min_text, max_text = :max_text, "
             "stdabw_text = :stdabw_text, pruefsumme = :pruefsumme, kopftext = :kopftext, mes = "
-            ":mes, suchtext = :suchtext, dateipfad = COALESCE(:dateipfad, dateipfad) WHERE id = "
-            ":id"));
+            ":mes, suchtext = :suchtext, messdatum = :messdatum, dateipfad = COALESCE(:dateipfad, "
+            "dateipfad), doppelt = CASE WHEN EXISTS (SELECT 1 FROM reihen a WHERE a.id <> :id2 "
+            "AND a.doppelt = 0 AND a.dateipfad = COALESCE(:dateipfad2, reihen.dateipfad) AND "
+            "a.pruefsumme = :pruefsumme2) THEN 1 ELSE 0 END WHERE id = :id"));
         q.bindValue(QStringLiteral(":geaendert"), jetzt());
         bindeDaten(q, d);
-        q.bindValue(QStringLiteral(":dateipfad"),
-                    dateipfad.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : dateipfad);
+        q.bindValue(QStringLiteral(":dateipfad"), oderNull(dateipfad));
+        q.bindValue(QStringLiteral(":dateipfad2"), oderNull(dateipfad));
+        q.bindValue(QStringLiteral(":pruefsumme2"), pruefsumme(d.mes));
         q.bindValue(QStringLiteral(":id"), id);
+        q.bindValue(QStringLiteral(":id2"), id);
         if (!ausfuehren(q))
             return false;
         if (q.numRowsAffected() != 1) {
+            fehlerSetzen(Art::Sonstiger);
             m_fehler =
                 QStringLiteral("Die Messreihe %1 ist nicht (mehr) in der Bibliothek.").arg(id);
             return false;
@@ -698,7 +862,37 @@ Bibliothek::Eintrag Bibliothek::lesenEintrag(const QSqlQuery &q) const
     e.journalOffen = q.value(i++).toInt() != 0;
     e.journalPid = q.value(i++).toLongLong();
     e.journalRechner = q.value(i++).toString();
+    e.journalBoot = q.value(i++).toString();
+    e.journalStart = q.value(i++).toLongLong();
+    e.messdatum = q.value(i++).toString();
     return e;
+}
+
+void Bibliothek::journalStand(Eintrag &e)
+{
+    if (!e.journalOffen)
+        return;
+    // The readings it holds so far, evaluated as the series they will be.
+    const QString kopf = kopftext(e.id);
+    const bool mm = spalte(e.id, "einheit_mm").toInt() != 0;
+    const QStringList eintraege = fehlgeschlagen() ? QStringList() : journalEintraege(e.id);
+    if (fehlgeschlagen())
+        return;
+    const Reihendaten d = Reihendaten::ausEintraegen(kopf, mm, eintraege);
+    e.einheitMM = mm;
+    e.einheit = d.einheit;
+    e.anzahl = d.anzahl;
+    e.mittel = d.mittel;
+    e.minimum = d.minimum;
+    e.maximum = d.maximum;
+    e.stdabw = d.stdabw;
+    e.mittelText = d.mittelText;
+    e.minText = d.minText;
+    e.maxText = d.maxText;
+    e.stdabwText = d.stdabwText;
+    for (int i = 0; i < 6; ++i)
+        e.felder[i] = d.felder[i];
+    e.messdatum = d.messdatum;
 }
 
 std::optional<Bibliothek::Eintrag> Bibliothek::eintrag(qint64 id)
@@ -709,9 +903,14 @@ std::optional<Bibliothek::Eintrag> Bibliothek::eintrag(qint64 id)
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT %1 FROM reihen WHERE id = ?").arg(QLatin1String(kSpalten)));
     q.addBindValue(id);
-    if (!ausfuehren(q) || !q.next())
+    if (!ausfuehren(q) || !weiter(q))
         return std::nullopt;
-    return lesenEintrag(q);
+    Eintrag e = lesenEintrag(q);
+    q.finish();
+    journalStand(e);
+    if (fehlgeschlagen())
+        return std::nullopt;
+    return e;
 }
 
 QList<Bibliothek::Eintrag> Bibliothek::eintraege(const QList<qint64> &ids)
@@ -730,8 +929,14 @@ QList<Bibliothek::Eintrag> Bibliothek::eintraege(const QList<qint64> &ids)
         q.addBindValue(id);
     if (!ausfuehren(q))
         return ergebnis;
-    while (q.next())
+    while (weiter(q))
         ergebnis.append(lesenEintrag(q));
+    q.finish();
+    for (Eintrag &e : ergebnis)
+        if (!fehlgeschlagen())
+            journalStand(e);
+    if (fehlgeschlagen())
+        ergebnis.clear();
     return ergebnis;
 }
 
@@ -742,14 +947,39 @@ QVariant Bibliothek::spalte(qint64 id, const char *name)
     QSqlQuery q(QSqlDatabase::database(m_verbindung, false));
     q.prepare(QStringLiteral("SELECT %1 FROM reihen WHERE id = ?").arg(QLatin1String(name)));
     q.addBindValue(id);
-    if (!ausfuehren(q) || !q.next())
+    if (!ausfuehren(q) || !weiter(q))
         return {};
     return q.value(0);
 }
 
 QByteArray Bibliothek::mes(qint64 id)
 {
-    return spalte(id, "mes").toByteArray();
+    if (!bereit())
+        return {};
+    QSqlQuery q(QSqlDatabase::database(m_verbindung, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT journal_offen, mes, pruefsumme, kopftext, einheit_mm FROM "
+                             "reihen WHERE id = ?"));
+    q.addBindValue(id);
+    if (!ausfuehren(q) || !weiter(q))
+        return {};
+    if (q.value(0).toInt() != 0) {
+        const QString kopf = q.value(3).toString();
+        const bool mm = q.value(4).toInt() != 0;
+        q.finish();
+        const QStringList eintraege = journalEintraege(id);
+        if (fehlgeschlagen())
+            return {};
+        return Reihendaten::ausEintraegen(kopf, mm, eintraege).mes;
+    }
+    const QByteArray mes = q.value(1).toByteArray();
+    // Bytes that read without an error may still be damaged: they must be the ones stored.
+    const QString summe = q.value(2).toString();
+    if (!summe.isEmpty() && summe != pruefsumme(mes)) {
+        fehlerSetzen(Art::Beschaedigt);
+        return {};
+    }
+    return mes;
 }
 
 std::optional<qint64> Bibliothek::gleicheDatei(const QString &dateipfad, const QByteArray &mes)
@@ -758,10 +988,10 @@ std::optional<qint64> Bibliothek::gleicheDatei(const QString &dateipfad, const Q
         return std::nullopt;
     QSqlQuery q(QSqlDatabase::database(m_verbindung, false));
     q.prepare(QStringLiteral("SELECT id FROM reihen WHERE dateipfad = ? AND pruefsumme = ? "
-                             "ORDER BY id DESC"));
+                             "ORDER BY doppelt, id"));
     q.addBindValue(dateipfad);
     q.addBindValue(pruefsumme(mes));
-    if (!ausfuehren(q) || !q.next())
+    if (!ausfuehren(q) || !weiter(q))
         return std::nullopt;
     return q.value(0).toLongLong();
 }
@@ -773,7 +1003,7 @@ std::optional<qint64> Bibliothek::ausDatei(const QString &dateipfad)
     QSqlQuery q(QSqlDatabase::database(m_verbindung, false));
     q.prepare(QStringLiteral("SELECT id FROM reihen WHERE dateipfad = ? ORDER BY id DESC"));
     q.addBindValue(dateipfad);
-    if (!ausfuehren(q) || !q.next())
+    if (!ausfuehren(q) || !weiter(q))
         return std::nullopt;
     return q.value(0).toLongLong();
 }
@@ -796,13 +1026,22 @@ QString Bibliothek::bedingung(const Suche &s, QList<QVariant> &werte) const
         const QDateTime t = ende ? QDateTime(d.addDays(1), QTime(0, 0)) : QDateTime(d, QTime(0, 0));
         return t.toUTC().toString(Qt::ISODate);
     };
-    if (const QString von = grenze(s.von, false); !von.isEmpty()) {
-        teile.append(QStringLiteral("gespeichert >= ?"));
-        werte.append(von);
-    }
-    if (const QString bis = grenze(s.bis, true); !bis.isEmpty()) {
-        teile.append(QStringLiteral("gespeichert < ?"));
-        werte.append(bis);
+    if (s.nachMessdatum) {
+        // A day as the header gives it, with no time zone to it.
+        for (const auto &[datum, vergleich] : {std::pair{s.von, ">="}, std::pair{s.bis, "<="}})
+            if (const QDate d = QDate::fromString(datum, Qt::ISODate); d.isValid()) {
+                teile.append(QStringLiteral("messdatum %1 ?").arg(QLatin1String(vergleich)));
+                werte.append(d.toString(Qt::ISODate));
+            }
+    } else {
+        if (const QString von = grenze(s.von, false); !von.isEmpty()) {
+            teile.append(QStringLiteral("gespeichert >= ?"));
+            werte.append(von);
+        }
+        if (const QString bis = grenze(s.bis, true); !bis.isEmpty()) {
+            teile.append(QStringLiteral("gespeichert < ?"));
+            werte.append(bis);
+        }
     }
     if (!s.einheit.isEmpty()) {
         teile.append(QStringLiteral("einheit = ?"));
@@ -826,14 +1065,15 @@ QList<Bibliothek::Eintrag> Bibliothek::liste(const Suche &suche)
     QSqlQuery q(QSqlDatabase::database(m_verbindung, false));
     q.setForwardOnly(true);
     const QString spalten = suche.kurz ? QStringLiteral("id, gespeichert, kunde, titel, losnr, "
-                                                        "anzahl, einheit, mittel_text")
+                                                        "anzahl, einheit, mittel_text, "
+                                                        "messdatum, journal_offen")
                                        : QLatin1String(kSpalten);
     q.prepare(QStringLiteral("SELECT %1 FROM reihen").arg(spalten) + bedingung(suche, werte));
     for (const QVariant &w : std::as_const(werte))
         q.addBindValue(w);
     if (!ausfuehren(q))
         return ergebnis;
-    while (q.next()) {
+    while (weiter(q)) {
         if (!suche.kurz) {
             ergebnis.append(lesenEintrag(q));
             continue;
@@ -847,8 +1087,17 @@ QList<Bibliothek::Eintrag> Bibliothek::liste(const Suche &suche)
         e.anzahl = q.value(5).toLongLong();
         e.einheit = q.value(6).toString();
         e.mittelText = q.value(7).toString();
+        e.messdatum = q.value(8).toString();
+        e.journalOffen = q.value(9).toInt() != 0;
         ergebnis.append(e);
     }
+    q.finish();
+    // Never part of the list: a row that could not be read fails all of it.
+    for (Eintrag &e : ergebnis)
+        if (!fehlgeschlagen())
+            journalStand(e);
+    if (fehlgeschlagen())
+        ergebnis.clear();
     return ergebnis;
 }
 
@@ -865,8 +1114,10 @@ QList<qint64> Bibliothek::ids(const Suche &suche)
         q.addBindValue(w);
     if (!ausfuehren(q))
         return ergebnis;
-    while (q.next())
+    while (weiter(q))
         ergebnis.append(q.value(0).toLongLong());
+    if (fehlgeschlagen())
+        ergebnis.clear();
     return ergebnis;
 }
 
@@ -876,7 +1127,7 @@ qint64 Bibliothek::anzahl()
         return 0;
     QSqlQuery q(QSqlDatabase::database(m_verbindung, false));
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM reihen"));
-    if (!ausfuehren(q) || !q.next())
+    if (!ausfuehren(q) || !weiter(q))
         return 0;
     return q.value(0).toLongLong();
 }
@@ -891,8 +1142,10 @@ QStringList Bibliothek::einheiten()
                              "einheit"));
     if (!ausfuehren(q))
         return e;
-    while (q.next())
+    while (weiter(q))
         e.append(q.value(0).toString());
+    if (fehlgeschlagen())
+        e.clear();
     return e;
 }
 
@@ -905,18 +1158,22 @@ std::optional<qint64> Bibliothek::journalBeginnen(const QString &herkunft, const
         q.prepare(
             QStringLiteral(
                 "INSERT INTO reihen (gespeichert, geaendert, herkunft, herkunft_detail, kopftext, "
-                "einheit_mm, anzahl, journal_offen, journal_pid, journal_rechner, suchtext) VALUES "
-                "(?, ?, ?, ?, ?, ?, 0, 1, ?, ?, '')") +
+                "einheit_mm, anzahl, journal_offen, journal_pid, journal_rechner, journal_boot, "
+                "journal_start, suchtext) VALUES (?, ?, ?, ?, ?, ?, 0, 1, ?, ?, ?, ?, '')") +
             m_dialekt.neueId());
         const QString t = jetzt();
+        const Prozesskennung ich = Prozesskennung::eigene();
         q.addBindValue(t);
         q.addBindValue(t);
         q.addBindValue(herkunft);
         q.addBindValue(detail);
         q.addBindValue(kopftext);
         q.addBindValue(einheitMM ? 1 : 0);
-        q.addBindValue(QCoreApplication::applicationPid());
+        q.addBindValue(ich.pid);
         q.addBindValue(rechner());
+        q.addBindValue(oderNull(ich.bootId));
+        q.addBindValue(ich.startzeit > 0 ? QVariant(ich.startzeit)
+                                         : QVariant(QMetaType::fromType<qint64>()));
         if (!ausfuehren(q))
             return false;
         id = neueId(q);
@@ -982,8 +1239,10 @@ QStringList Bibliothek::journalEintraege(qint64 id)
     q.addBindValue(id);
     if (!ausfuehren(q))
         return e;
-    while (q.next())
+    while (weiter(q))
         e.append(q.value(0).toString());
+    if (fehlgeschlagen())
+        e.clear();
     return e;
 }
 
@@ -1021,10 +1280,12 @@ QList<Bibliothek::Eintrag> Bibliothek::verwaisteJournale()
         QDateTime::currentDateTimeUtc().addSecs(-kFremdVerwaistS).toString(Qt::ISODate);
     if (!ausfuehren(q))
         return ergebnis;
-    while (q.next()) {
+    while (weiter(q)) {
         const Eintrag e = lesenEintrag(q);
-        // A run of another instance on this machine is still going on.
-        if (e.journalRechner == rechner() && prozessLebt(e.journalPid))
+        // A run of another instance on this machine is still going on: the same process,
+        // neither the machine started since nor the id given to another process since.
+        if (e.journalRechner == rechner() &&
+            Prozesskennung{e.journalBoot, e.journalPid, e.journalStart}.laeuft())
             continue;
         // One of another machine (a shared library) cannot be asked: it may still be going
         // on unless it has not moved for long.
@@ -1032,6 +1293,8 @@ QList<Bibliothek::Eintrag> Bibliothek::verwaisteJournale()
             continue;
         ergebnis.append(e);
     }
+    if (fehlgeschlagen())
+        ergebnis.clear();
     return ergebnis;
 }
 
@@ -1089,17 +1352,21 @@ QList<QPair<qint64, qint64>> Bibliothek::uebernehmenAus(Bibliothek &lokal)
             q.addBindValue(kennung);
             if (!ausfuehren(q))
                 return false;
-            if (q.next()) {
+            if (weiter(q)) {
                 serverId = q.value(0).toLongLong();
                 return true; // moved before, the local copy was left over
             }
+            if (fehlgeschlagen())
+                return false;
             if (fortsetzung > 0) {
                 q.prepare(QStringLiteral("SELECT id FROM reihen WHERE id = ?"));
                 q.addBindValue(fortsetzung);
                 if (!ausfuehren(q))
                     return false;
-                if (q.next())
+                if (weiter(q))
                     serverId = fortsetzung;
+                if (fehlgeschlagen())
+                    return false;
             }
             const QString spalten = QStringLiteral(
                 "kunde = :kunde, titel = :titel, losnr = :losnr, pruefer = :pruefer, datum = "
@@ -1108,7 +1375,7 @@ QList<QPair<qint64, qint64>> Bibliothek::uebernehmenAus(Bibliothek &lokal)
                 "minimum = :minimum, maximum = :maximum, stdabw = :stdabw, mittel_text = "
                 ":mittel_text, min_text = :min_text, max_text = :max_text, stdabw_text = "
                 ":stdabw_text, pruefsumme = :pruefsumme, kopftext = :kopftext, mes = :mes, "
-                "suchtext = :suchtext");
+                "suchtext = :suchtext, messdatum = :messdatum");
             if (serverId) {
                 // The run began here: its series is the whole run now, its journal closed.
                 q.prepare(QStringLiteral("UPDATE reihen SET %1, geaendert = :geaendert, kennung "
@@ -1122,17 +1389,15 @@ QList<QPair<qint64, qint64>> Bibliothek::uebernehmenAus(Bibliothek &lokal)
                     QStringLiteral(
                         "INSERT INTO reihen (gespeichert, geaendert, kunde, titel, losnr, pruefer, "
                         "datum, firma, tolmin, tolmax, einheit, einheit_mm, anzahl, mittel, "
-                        "minimum, "
-                        "maximum, stdabw, mittel_text, min_text, max_text, stdabw_text, "
-                        "pruefsumme, "
-                        "kopftext, mes, suchtext, herkunft, herkunft_detail, dateipfad, urteil, "
-                        "kennung) VALUES (:gespeichert, :geaendert, :kunde, :titel, :losnr, "
-                        ":pruefer, "
-                        ":datum, :firma, :tolmin, :tolmax, :einheit, :einheit_mm, :anzahl, "
-                        ":mittel, "
-                        ":minimum, :maximum, :stdabw, :mittel_text, :min_text, :max_text, "
-                        ":stdabw_text, :pruefsumme, :kopftext, :mes, :suchtext, :herkunft, "
-                        ":herkunft_detail, :dateipfad, :urteil, :kennung)") +
+                        "minimum, maximum, stdabw, mittel_text, min_text, max_text, "
+                        "stdabw_text, pruefsumme, kopftext, mes, suchtext, messdatum, herkunft, "
+                        "herkunft_detail, dateipfad, urteil, kennung) VALUES (:gespeichert, "
+                        ":geaendert, :kunde, :titel, :losnr, :pruefer, :datum, :firma, :tolmin, "
+                        ":tolmax, :einheit, :einheit_mm, :anzahl, :mittel, :minimum, :maximum, "
+                        ":stdabw, :mittel_text, :min_text, :max_text, :stdabw_text, "
+                        ":pruefsumme, :kopftext, :mes, :suchtext, :messdatum, :herkunft, "
+                        ":herkunft_detail, :dateipfad, :urteil, :kennung) ON CONFLICT DO "
+                        "NOTHING") +
                     m_dialekt.neueId());
                 q.bindValue(QStringLiteral(":gespeichert"), e->gespeichert);
                 q.bindValue(QStringLiteral(":herkunft"), e->herkunft);
@@ -1141,9 +1406,6 @@ QList<QPair<qint64, qint64>> Bibliothek::uebernehmenAus(Bibliothek &lokal)
             bindeDaten(q, d);
             q.bindValue(QStringLiteral(":geaendert"), e->geaendert);
             q.bindValue(QStringLiteral(":kennung"), kennung);
-            const auto oderNull = [](const QString &t) {
-                return t.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(t);
-            };
             q.bindValue(QStringLiteral(":dateipfad"), oderNull(e->dateipfad));
             q.bindValue(QStringLiteral(":urteil"), oderNull(e->urteil));
             if (!ausfuehren(q))
@@ -1153,9 +1415,24 @@ QList<QPair<qint64, qint64>> Bibliothek::uebernehmenAus(Bibliothek &lokal)
                 q.addBindValue(serverId);
                 return ausfuehren(q);
             }
-            const auto id = neueId(q);
-            serverId = id.value_or(0);
-            return id.has_value();
+            const bool angelegt =
+                m_dialekt.neueId().isEmpty() ? q.numRowsAffected() == 1 : weiter(q);
+            if (fehlgeschlagen())
+                return false;
+            if (angelegt) {
+                serverId = m_dialekt.neueId().isEmpty() ? q.lastInsertId().toLongLong()
+                                                        : q.value(0).toLongLong();
+                return true;
+            }
+            // The same file with the same bytes is here already: that is this series.
+            q.finish();
+            const auto da = e->dateipfad.isEmpty()
+                                ? std::nullopt
+                                : gleicheDateiIn(db, e->dateipfad, pruefsumme(d.mes));
+            serverId = da.value_or(0);
+            if (!da && !fehlgeschlagen())
+                fehlerSetzen(Art::Doppelt);
+            return da.has_value();
         });
         if (!ok)
             return verschoben;

@@ -1,6 +1,7 @@
 #include "Bibliotheksanschluss.h"
 
 #include "Bibliothek.h"
+#include "Bibliothekskommandos.h"
 #include "DialogService.h"
 #include "Messreihe.h"
 #include "ProgramFolder.h"
@@ -113,15 +114,31 @@ void Bibliotheksanschluss::melden(const QString &text)
 
 void Bibliotheksanschluss::fehlerMelden(const QString &was)
 {
-    if (m_bib.letzterFehlerVoll())
-        melden(QStringLiteral("Die Bibliothek „%1“ kann %2 nicht sichern: der Datenträger ist "
-                              "voll.\nDas Programm arbeitet weiter; speichern Sie die Messreihe "
-                              "als Datei.")
-                   .arg(m_bib.name(), was));
+    const QString weiter =
+        QStringLiteral("Das Programm arbeitet weiter; speichern Sie die Messreihe als Datei.");
+    if (m_bib.fehlerart() == Bibliotheksfehler::Art::Beschaedigt)
+        melden(m_bib.meldung() + QLatin1Char('\n') + weiter);
     else
-        melden(QStringLiteral("Die Bibliothek „%1“ kann %2 nicht sichern (%3).\nDas Programm "
-                              "arbeitet weiter; speichern Sie die Messreihe als Datei.")
-                   .arg(m_bib.name(), was, m_bib.fehler()));
+        melden(QStringLiteral("Die Bibliothek „%1“ kann %2 nicht sichern: %3\n%4")
+                   .arg(m_bib.name(), was, m_bib.fehler(), weiter));
+}
+
+bool Bibliotheksanschluss::schreibbar()
+{
+    if (!m_bib.offen())
+        return false;
+    if (!m_bib.nurLesen())
+        return true;
+    // Once per run: every series would say the same.
+    if (!m_nurLesenGemeldet) {
+        m_nurLesenGemeldet = true;
+        m_dialoge.message(Bibliothekskommandos::nurLesenHinweis(m_bib) +
+                              QStringLiteral("\nAuch die Messwerte einer Messung werden nicht in "
+                                             "ihr gesichert; speichern Sie Messreihen als "
+                                             "Dateien."),
+                          QString(), DialogService::Icon::Information, DialogService::Buttons::Ok);
+    }
+    return false;
 }
 
 QStringList Bibliotheksanschluss::eintraege() const
@@ -137,7 +154,7 @@ QStringList Bibliotheksanschluss::eintraege() const
 
 void Bibliotheksanschluss::nachOeffnen(const QString &path, const QByteArray &bytes)
 {
-    if (m_stumm || !m_bib.offen())
+    if (m_stumm || !schreibbar())
         return;
     m_gemeldet = false;
     // The same unchanged file is in already.
@@ -145,6 +162,7 @@ void Bibliotheksanschluss::nachOeffnen(const QString &path, const QByteArray &by
         m_aktuelleId = *id;
         return;
     }
+    // Another instance may store the same file at this moment: einfuegen finds it then.
     const auto id =
         m_bib.einfuegen(Reihendaten::ausMes(bytes), Bibliothek::herkunftDatei(), path, path);
     if (!id) {
@@ -157,12 +175,18 @@ void Bibliotheksanschluss::nachOeffnen(const QString &path, const QByteArray &by
 
 void Bibliotheksanschluss::nachSpeichern(const QString &path, const QByteArray &bytes)
 {
-    if (!m_bib.offen())
+    if (!schreibbar())
         return;
     if (!m_vorgang)
         m_gemeldet = false;
-    const Reihendaten d = Reihendaten::ausMes(bytes);
     qint64 ziel = m_journalId;
+    // Saved as it is stored already (the file written back as it was): that is its entry.
+    if (!ziel)
+        if (const auto gleich = m_bib.gleicheDatei(path, bytes)) {
+            m_aktuelleId = *gleich;
+            return;
+        }
+    const Reihendaten d = Reihendaten::ausMes(bytes);
     if (!ziel) {
         // A file keeps its entry; a series from an instrument gets its file.
         if (const auto vorhanden = m_bib.ausDatei(path))
@@ -269,8 +293,8 @@ void Bibliotheksanschluss::eintragGesetzt(qsizetype index, bool auswahl)
 {
     const Programmzustand &z = m_reihe.zustand();
     // A reading of a run: the run adds it selected.
-    if (!m_vorgang || !m_journal || !auswahl || !z.OnlineAktiv || !m_bib.offen() || index < 0 ||
-        index >= z.stat1Mess.size())
+    if (!m_vorgang || !m_journal || !auswahl || !z.OnlineAktiv || index < 0 ||
+        index >= z.stat1Mess.size() || !schreibbar())
         return;
     // A reading that cannot be written stays in memory and goes into the journal with the
     // next one that can (the disk may have room again by then); the user hears of it once.
@@ -288,7 +312,8 @@ void Bibliotheksanschluss::vorgangBeenden()
             fehlerMelden(QStringLiteral("die Messreihe"));
         m_lokalId = 0;
         nachreichen();
-    } else if (m_bib.offen()) {
+    } else if (m_bib.offen() && (m_journalId || (m_neu && !eintraege().isEmpty())) &&
+               schreibbar()) {
         if (m_journalId) {
             if (m_bib.journalAbschliessen(m_journalId, Reihendaten::ausZustand(z))) {
                 m_aktuelleId = m_journalId;
@@ -385,7 +410,8 @@ bool Bibliotheksanschluss::oeffnen(qint64 id, bool ungespeichert)
 
 int Bibliotheksanschluss::wiederherstellenAnbieten()
 {
-    if (!m_bib.offen())
+    // A library that only reads keeps what it holds: its cut-off runs are listed as they are.
+    if (!m_bib.offen() || m_bib.nurLesen())
         return 0;
     // What an earlier session kept on this machine while the server was away.
     nachreichen();

@@ -74,6 +74,8 @@ private:
     bool journalSchreiben(qsizetype index);
     QStringList eintraege() const;
     void fehlerMelden(const QString &was);
+    // The library takes series; a library that only reads says once that it does not.
+    bool schreibbar();
     bool serverWeg() const;
     bool lokalOeffnen();
     // The run's journal moves to the stand-in; false when that fails too.
@@ -96,6 +98,7 @@ private:
     qint64 m_journalId = 0;
     QString m_herkunft, m_detail;
     bool m_gemeldet = false;
+    bool m_nurLesenGemeldet = false;
     bool m_stumm = false;
     std::unique_ptr<Bibliothek> m_lokal;
     qint64 m_lokalId = 0;

@@ -53,9 +53,7 @@ std::optional<qint64> Bibliothekskommandos::uebernehmen(Bibliothek &bibliothek,
     if (!id)
         id = bibliothek.einfuegen(d, Bibliothek::herkunftDatei(), pfad, pfad);
     if (!id)
-        fehler = QStringLiteral("Die Datei „%1“ konnte nicht in die Bibliothek „%2“ übernommen "
-                                "werden: %3")
-                     .arg(QDir::toNativeSeparators(datei), bibliothek.name(), bibliothek.fehler());
+        fehler = bibliothek.meldung();
     return id;
 }
 
@@ -73,6 +71,10 @@ int Bibliothekskommandos::hinzufuegen(Bibliothek &bibliothek, const QStringList 
                                       QTextStream &out, QTextStream &err, QIODevice *eingabe,
                                       bool fortschritt)
 {
+    if (bibliothek.nurLesen()) {
+        err << nurLesenHinweis(bibliothek) << '\n';
+        return 1;
+    }
     int ergebnis = 0;
     QStringList dateien;
     const auto nehmen = [&](const QString &pfad) {
@@ -122,6 +124,13 @@ int Bibliothekskommandos::hinzufuegen(Bibliothek &bibliothek, const QStringList 
         const QString &datei = dateien.at(i);
         QString fehler;
         const std::optional<qint64> id = uebernehmen(bibliothek, datei, fehler);
+        if (!id && bibliothek.fehlgeschlagen()) {
+            // The library failed, not the file: the others would fail alike.
+            if (fortschritt)
+                err << "\r\x1b[K";
+            err << fehler << QStringLiteral("\nDie übrigen Dateien wurden nicht übernommen.\n");
+            return 1;
+        }
         if (!id) {
             if (fortschritt)
                 err << "\r\x1b[K";
@@ -150,17 +159,54 @@ int Bibliothekskommandos::auflisten(Bibliothek &bibliothek, const QString &suche
     s.text = suche;
     s.kurz = true;
     const QList<Bibliothek::Eintrag> liste = bibliothek.liste(s);
-    // The server went away after opening: no list is not an empty list.
-    if (!bibliothek.erreichbar()) {
-        err << QStringLiteral("Die Bibliothek auf dem Server „%1“ kann nicht gelesen werden: %2\n")
-                   .arg(bibliothek.name(), bibliothek.fehler());
+    // A damaged library, a server gone: no list is not an empty list, and never part of one.
+    if (bibliothek.fehlgeschlagen()) {
+        err << bibliothek.meldung() << '\n';
         return 1;
     }
     for (const Bibliothek::Eintrag &e : liste) {
         out << e.id << '\t' << e.gespeichert << '\t' << feld(e.felder[0]) << '\t'
             << feld(e.felder[1]) << '\t' << feld(e.felder[2]) << '\t' << e.anzahl << '\t'
-            << feld(e.einheit) << '\t' << e.mittelText << '\n';
+            << feld(e.einheit) << '\t' << e.mittelText << '\t' << e.messdatum << '\n';
     }
+    return 0;
+}
+
+QString Bibliothekskommandos::nurLesenHinweis(const Bibliothek &bibliothek)
+{
+    return QStringLiteral("Die Bibliothek „%1“ ist schreibgeschützt: neue Messreihen werden nicht "
+                          "in ihr gespeichert.")
+        .arg(bibliothek.name());
+}
+
+int Bibliothekskommandos::pruefen(Bibliothek &bibliothek, QTextStream &out, QTextStream &err)
+{
+    const std::optional<qint64> reihen = bibliothek.pruefen();
+    if (!reihen) {
+        err << bibliothek.meldung() << '\n';
+        return 1;
+    }
+    out << QStringLiteral("Die Bibliothek „%1“ ist in Ordnung (%2 Messreihen geprüft).\n")
+               .arg(bibliothek.name())
+               .arg(*reihen);
+    return 0;
+}
+
+int Bibliothekskommandos::sichern(Bibliothek &bibliothek, const QString &ziel, QTextStream &out,
+                                  QTextStream &err)
+{
+    const std::optional<qint64> reihen = bibliothek.sichern(ziel);
+    if (!reihen) {
+        err << (bibliothek.fehlerart() == Bibliotheksfehler::Art::Beschaedigt
+                    ? bibliothek.meldung()
+                    : QStringLiteral("Die Bibliothek „%1“ wird nicht gesichert: %2")
+                          .arg(bibliothek.name(), bibliothek.fehler()))
+            << '\n';
+        return 1;
+    }
+    out << QStringLiteral("Die Bibliothek „%1“ ist gesichert in „%2“ (%3 Messreihen).\n")
+               .arg(bibliothek.name(), QDir::toNativeSeparators(ziel))
+               .arg(*reihen);
     return 0;
 }
 
@@ -170,8 +216,15 @@ QString Bibliothekskommandos::alsDatei(Bibliothek &bibliothek, const QString &ve
     bool zahl = false;
     const qint64 id = verweis.mid(1).toLongLong(&zahl);
     const auto e = zahl ? bibliothek.eintrag(id) : std::nullopt;
+    // An empty series is a series too: its file is empty.
     const QByteArray mes = e ? bibliothek.mes(id) : QByteArray();
-    if (!e || mes.isEmpty()) {
+    // Not there, or not readable: a series that cannot be found in a damaged library is not
+    // said to be missing.
+    if (bibliothek.fehlgeschlagen() || (!e && zahl && !bibliothek.pruefen())) {
+        err << bibliothek.meldung() << '\n';
+        return {};
+    }
+    if (!e) {
         err << QStringLiteral("Die Messreihe „%1“ ist nicht in der Bibliothek „%2“.\n")
                    .arg(verweis, bibliothek.name());
         return {};

@@ -8,6 +8,8 @@
 #include "Programmzustand.h"
 
 #include <QBuffer>
+#include <QDate>
+#include <QRegularExpression>
 
 namespace {
 Reihendaten auswerten(Programmzustand &z, const QByteArray &mes)
@@ -43,10 +45,28 @@ Reihendaten auswerten(Programmzustand &z, const QByteArray &mes)
     d.minText = z.MinText;
     d.maxText = z.MaxText;
     d.stdabwText = z.StdAbwText;
+    d.messdatum = Reihendaten::messdatumAus(d.felder[4]);
     d.meldungen = dialoge.messages;
     return d;
 }
 } // namespace
+
+QString Reihendaten::messdatumAus(const QString &datum)
+{
+    static const QRegularExpression muster(
+        QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2}|\\d{4})$"));
+    const QRegularExpressionMatch m = muster.match(datum.trimmed());
+    if (!m.hasMatch())
+        return QString();
+    int jahr = m.captured(3).toInt();
+    if (m.captured(3).size() == 2) {
+        jahr += 2000;
+        if (jahr > QDate::currentDate().year() + 1)
+            jahr -= 100;
+    }
+    const QDate d(jahr, m.captured(2).toInt(), m.captured(1).toInt());
+    return d.isValid() ? d.toString(Qt::ISODate) : QString();
+}
 
 Reihendaten Reihendaten::ausMes(const QByteArray &mes)
 {

@@ -22,6 +22,13 @@ public:
     double mittel = 0, minimum = 0, maximum = 0, stdabw = 0;
     // In the statistics' form (decimal comma).
     QString mittelText, minText, maxText, stdabwText;
+    // The header's date as an ISO date (yyyy-MM-dd); empty when it is not a date.
+    QString messdatum;
+
+    // "dd.MM.yyyy" or "dd.MM.yy" (day and month also with one digit) as an ISO date; empty
+    // for anything else. A two-digit year is of this century unless that lies more than a
+    // year ahead, then of the last.
+    static QString messdatumAus(const QString &datum);
     // What the evaluation said, as the window would show it ("Die Einlesedaten sind
     // ungültig!" for fewer than two values).
     QStringList meldungen;

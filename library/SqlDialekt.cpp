@@ -1,8 +1,15 @@
 #include "SqlDialekt.h"
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <libpq-fe.h>
+
+namespace {
+void stumm(void *, const char *) {}
+} // namespace
 
 QString SqlDialekt::treiber() const
 {
@@ -25,15 +32,32 @@ QString SqlDialekt::schreibBeginn() const
     return m_art == Art::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
 }
 
-bool SqlDialekt::einrichten(QSqlDatabase &db, int wartenMs, QString &fehler) const
+bool SqlDialekt::einrichten(QSqlDatabase &db, int wartenMs, QString &fehler, bool nurLesen) const
 {
-    if (m_art != Art::SQLite)
+    if (m_art != Art::SQLite) {
+        // libpq prints what the server says outside a statement ("terminating connection
+        // due to ...") on standard error itself; what went wrong reaches the program as the
+        // error of the next statement and is said there, in German.
+        const QVariant h = db.driver()->handle();
+        if (h.isValid() &&
+            (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0))
+            if (PGconn *c = *static_cast<PGconn *const *>(h.constData()))
+                PQsetNoticeProcessor(c, &stumm, nullptr);
         return true;
+    }
     QSqlQuery q(db);
     // The busy timeout first: switching to WAL itself may have to wait for another instance.
     if (!q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(wartenMs))) {
         fehler = q.lastError().text();
         return false;
+    }
+    if (nurLesen) {
+        // Reads the header: a file whose first page is damaged says so here.
+        if (!q.exec(QStringLiteral("PRAGMA schema_version")) || !q.next()) {
+            fehler = q.lastError().text();
+            return false;
+        }
+        return true;
     }
     // WAL: readers never block the writer. synchronous FULL: a commit is on the disk before
     // it returns, so a reading journaled survives a power cut too (one flush per reading;
@@ -51,38 +75,17 @@ bool SqlDialekt::einrichten(QSqlDatabase &db, int wartenMs, QString &fehler) con
     return true;
 }
 
-bool SqlDialekt::besetzt(const QSqlError &fehler) const
-{
-    const QString code = fehler.nativeErrorCode();
-    if (m_art == Art::SQLite)
-        return code == QLatin1String("5") || code == QLatin1String("6") ||
-               fehler.text().contains(QLatin1String("locked"));
-    return code == QLatin1String("40001") || code == QLatin1String("40P01") ||
-           code == QLatin1String("55P03");
-}
-
-bool SqlDialekt::voll(const QSqlError &fehler) const
-{
-    const QString code = fehler.nativeErrorCode();
-    if (m_art == Art::SQLite)
-        return code == QLatin1String("13") || fehler.text().contains(QLatin1String("full"));
-    return code == QLatin1String("53100");
-}
-
-bool SqlDialekt::getrennt(const QSqlError &fehler) const
-{
-    if (m_art == Art::SQLite)
-        return false;
-    // Errors of the client library itself (a lost socket) carry no SQLSTATE; 08: connection
-    // exceptions; 57P01-03: the server shuts down or restarts.
-    const QString code = fehler.nativeErrorCode();
-    return fehler.type() == QSqlError::ConnectionError || code.isEmpty() ||
-           code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P0"));
-}
-
 QString SqlDialekt::neueId() const
 {
     return m_art == Art::SQLite ? QString() : QStringLiteral(" RETURNING id");
+}
+
+QString SqlDialekt::tabellen() const
+{
+    return m_art == Art::SQLite ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
+                                                 "'table'")
+                                : QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                                 "WHERE table_schema = current_schema()");
 }
 
 QString SqlDialekt::schemaSperre() const

@@ -3,7 +3,6 @@
 #include <QString>
 
 class QSqlDatabase;
-class QSqlError;
 
 // The little SQL that differs between the database systems the library runs on. Everything
 // else the library sends is plain SQL both understand, with bound parameters only.
@@ -23,17 +22,15 @@ public:
     // Starts a write transaction: with SQLite it takes the write lock at once, so two
     // writers wait on the busy timeout instead of failing half way.
     QString schreibBeginn() const;
-    // Settings of a fresh connection (journal mode, wait for locks); false when refused.
-    bool einrichten(QSqlDatabase &db, int wartenMs, QString &fehler) const;
-    // Another writer holds the lock: worth trying again.
-    bool besetzt(const QSqlError &fehler) const;
-    // The disk (or the database's size limit) is full.
-    bool voll(const QSqlError &fehler) const;
-    // The connection to the server is gone (never with a file).
-    bool getrennt(const QSqlError &fehler) const;
+    // Settings of a fresh connection (journal mode, wait for locks; a server's notices kept
+    // off the terminal); false when refused. A connection that only reads leaves the journal
+    // mode as the file has it.
+    bool einrichten(QSqlDatabase &db, int wartenMs, QString &fehler, bool nurLesen = false) const;
     // Appended to an INSERT into reihen: the new ID comes back as the statement's row (the
     // server's sequence; another connection's insert cannot interfere).
     QString neueId() const;
+    // The names of the tables of the library's schema, one per row.
+    QString tabellen() const;
     // First statement of a schema step: two instances starting on an empty database at once
     // take turns (SQLite's write transaction serialises already).
     QString schemaSperre() const;

@@ -4,7 +4,7 @@
 # (scripts/bench_memory.sh).
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
-      qt6-charts-dev libqt6sql6-sqlite libqt6sql6-psql postgresql libqt6opengl6-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
+      qt6-charts-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev postgresql libqt6opengl6-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
       libbenchmark-dev fonts-dejavu-core fonts-dseg poppler-utils unzip)
 if [ "${1:-}" = "--fuzz" ]; then
   pkgs+=(clang libclang-rt-14-dev)

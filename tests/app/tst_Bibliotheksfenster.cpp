@@ -1,3 +1,4 @@
+#include "AlsNobody.h"
 #include "Bibliothek.h"
 #include "BibliotheksModell.h"
 #include "Bibliotheksanschluss.h"
@@ -16,6 +17,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QtTest>
 
@@ -76,6 +78,9 @@ private Q_SLOTS:
     void trend_data() { pgBackends(); }
     void trend();
     void ordnerImportieren();
+    void messdatum();
+    void nurLesen();
+    void beschaedigtGesagt();
 };
 
 void tst_Bibliotheksfenster::oeffnetMitAllen()
@@ -136,7 +141,16 @@ void tst_Bibliotheksfenster::filtern()
     if (!einheit.isEmpty())
         a.fenster().einheitfeld()->setCurrentIndex(a.fenster().einheitfeld()->findData(einheit));
     QCOMPARE(a.zeilen(), zeilen);
-    // Dates: nothing is stored tomorrow.
+    // Measured (the header's "Datum" of all three): on 01.02.2026.
+    QCOMPARE(a.fenster().datumArtFeld()->currentData().toBool(), true);
+    a.fenster().vonFeld()->setDate(QDate(2026, 2, 2));
+    QCOMPARE(a.zeilen(), 0);
+    a.fenster().bisFeld()->setDate(QDate(2026, 2, 1));
+    a.fenster().vonFeld()->setDate(QDate(2026, 2, 1));
+    QCOMPARE(a.zeilen(), zeilen);
+    // Stored: nothing is stored tomorrow, all of them today.
+    a.fenster().datumArtFeld()->setCurrentIndex(a.fenster().datumArtFeld()->findData(false));
+    a.fenster().bisFeld()->setDate(QDate(2000, 1, 1)); // open
     a.fenster().vonFeld()->setDate(QDate::currentDate().addDays(1));
     QCOMPARE(a.zeilen(), 0);
     a.fenster().vonFeld()->setDate(QDate::currentDate());
@@ -330,6 +344,118 @@ void tst_Bibliotheksfenster::ordnerImportieren()
     a.fenster().ordnerImportieren();
     QCOMPARE(a.bib.anzahl(), 5);
     QVERIFY(a.dialoge.calls.last().text.contains(QStringLiteral("2 waren schon")));
+}
+
+void tst_Bibliotheksfenster::messdatum()
+{
+    Aufbau a;
+    // An archive added today: measured on other days, one header with no date.
+    const auto mes = [](const QString &datum, const QString &kunde) {
+        return Win1252::encode(QStringLiteral("Kunde  :%1\r\nTitel  :T\r\nLos-Nr.:L\r\n"
+                                              "Prüfer :P\r\nDatum  :%2\r\nFirma  :F\r\n"
+                                              "Min.Toleranz:\r\nMax.Toleranz:\r\n\r\n\r\n"
+                                              "1: 1,5 µm  FE\r\n2: 2,5 µm  FE\r\n\r\n")
+                                   .arg(kunde, datum));
+    };
+    const qint64 alt = *a.bib.einfuegen(
+        Reihendaten::ausMes(mes(QStringLiteral("07.05.19"), QStringLiteral("Archiv 2019"))),
+        Bibliothek::herkunftDatei(), {}, QStringLiteral("/a.mes"));
+    a.bib.einfuegen(Reihendaten::ausMes(mes(QStringLiteral("ohne"), QStringLiteral("Archiv ?"))),
+                    Bibliothek::herkunftDatei(), {}, QStringLiteral("/b.mes"));
+    a.fenster().aktualisieren();
+    a.fenster().suchfeld()->setText(QStringLiteral("archiv"));
+    QCOMPARE(a.zeilen(), 2);
+    const BibliotheksModell &m = a.fenster().modell();
+    QCOMPARE(m.headerData(BibliotheksModell::Messdatum, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("Messdatum"));
+    QCOMPARE(m.data(m.index(0, BibliotheksModell::Messdatum), Qt::DisplayRole).toString(),
+             QStringLiteral("07.05.2019"));
+    QCOMPARE(m.data(m.index(1, BibliotheksModell::Messdatum), Qt::DisplayRole).toString(),
+             QString());
+    a.fenster().suchfeld()->clear();
+    a.fenster().tabelle()->sortByColumn(BibliotheksModell::Messdatum, Qt::DescendingOrder);
+    QCOMPARE(a.fenster().modell().id(0), a.ids.at(2)); // 01.02.2026, the last added of them
+    QCOMPARE(a.fenster().modell().id(3), alt);
+    a.fenster().vonFeld()->setDate(QDate(2019, 1, 1));
+    a.fenster().bisFeld()->setDate(QDate(2019, 12, 31));
+    QCOMPARE(a.zeilen(), 1);
+    QCOMPARE(a.fenster().modell().id(0), alt);
+}
+
+void tst_Bibliotheksfenster::nurLesen()
+{
+    // Root may write anything: this runs as an ordinary user.
+    ALS_NOBODY();
+    TestHome home;
+    ProgramFolder::init(home.path());
+    const QString pfad = home.file(QStringLiteral("archiv.sqlite"));
+    {
+        Bibliothek b;
+        QVERIFY(b.oeffnen(pfad));
+        QVERIFY(b.einfuegen(Reihendaten::ausMes(mesMit(QStringLiteral("Meier"), QStringLiteral("T"),
+                                                       {QStringLiteral("1"), QStringLiteral("2")})),
+                            Bibliothek::herkunftImport(), {}, {}));
+    }
+    QVERIFY(QFile::setPermissions(pfad, QFileDevice::ReadOwner));
+    ScriptedDialogService dialoge;
+    Bibliothek bib;
+    QVERIFY(bib.oeffnen(pfad));
+    Quira quira(&dialoge);
+    quira.bibliothekAnschliessen(bib);
+    quira.main().run(QStringLiteral("mnuBibliothek"));
+    Bibliotheksfenster &f = *quira.bibliotheksfenster();
+    QVERIFY2(f.windowTitle().endsWith(QStringLiteral("(schreibgeschützt)")),
+             qPrintable(f.windowTitle()));
+    QCOMPARE(f.modell().rowCount(), 1);
+    f.tabelle()->selectRow(0);
+    // Browsed, opened and exported; nothing deleted or taken in.
+    for (const QPushButton *b : f.findChildren<QPushButton *>()) {
+        const bool schreibt = b->text().startsWith(QStringLiteral("&Löschen")) ||
+                              b->text().startsWith(QStringLiteral("Ordner &importieren"));
+        QVERIFY2(b->isEnabled() != schreibt, qPrintable(b->text()));
+    }
+}
+
+void tst_Bibliotheksfenster::beschaedigtGesagt()
+{
+    TestHome home;
+    ProgramFolder::init(home.path());
+    const QString pfad = home.file(QStringLiteral("b.sqlite"));
+    {
+        Bibliothek b;
+        QVERIFY(b.oeffnen(pfad));
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(b.einfuegen(
+                Reihendaten::ausMes(mesMit(QStringLiteral("K%1").arg(i),
+                                           QString(1500, QLatin1Char('t')), {QStringLiteral("1")})),
+                Bibliothek::herkunftImport(), {}, {}));
+    }
+    {
+        QFile f(pfad);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek((f.size() / 4096 / 2) * 4096));
+        f.write(QByteArray(4 * 4096, '\x7f'));
+    }
+    // Opened for reading (for writing it would have been refused at once): the rows the
+    // table fetches cannot be read.
+    ScriptedDialogService dialoge;
+    Bibliothek bib;
+    QVERIFY(bib.oeffnen(pfad, Bibliothek::Zugriff::Lesen));
+    Quira quira(&dialoge);
+    quira.bibliothekAnschliessen(bib);
+    quira.main().run(QStringLiteral("mnuBibliothek"));
+    BibliotheksModell &m = quira.bibliotheksfenster()->modell();
+    for (int z = 0; z < m.rowCount(); z += BibliotheksModell::kSeite)
+        m.data(m.index(z, BibliotheksModell::Kunde), Qt::DisplayRole);
+    m.data(m.index(m.rowCount() - 1, BibliotheksModell::Kunde), Qt::DisplayRole);
+    QTRY_COMPARE(dialoge.messages().size(), 1);
+    QVERIFY2(dialoge.messages().at(0).contains(QStringLiteral("ist beschädigt")),
+             qPrintable(dialoge.messages().at(0)));
+    // Said once, however often rows are asked for.
+    quira.bibliotheksfenster()->aktualisieren();
+    m.data(m.index(0, BibliotheksModell::Kunde), Qt::DisplayRole);
+    QTest::qWait(0);
+    QCOMPARE(dialoge.messages().size(), 1);
 }
 
 QTEST_MAIN(tst_Bibliotheksfenster)

@@ -1,3 +1,4 @@
+#include "AlsNobody.h"
 #include "LinuxSystemquelle.h"
 #include "ProgramFolder.h"
 #include "TestHome.h"
@@ -78,6 +79,8 @@ void tst_LinuxSystemquelle::withoutSerialDevices()
 
 void tst_LinuxSystemquelle::devices()
 {
+    // Root may open any device: the refused one is only refused to an ordinary user.
+    ALS_NOBODY();
     TestHome home;
     const QString dev = home.file(QStringLiteral("dev"));
     const auto rw = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
@@ -128,8 +131,6 @@ void tst_LinuxSystemquelle::devices()
 
     const auto *usb1 = mit(*a, dev + QStringLiteral("/ttyUSB1"));
     QCOMPARE(usb1->com, 12);
-    if (::geteuid() == 0)
-        QSKIP("root may open any device");
     QVERIFY(!usb1->zugriff);
     // The user has the device's group already: the device's own rights refuse.
     QCOMPARE(usb1->mitglied, Systemangaben::Schnittstelle::Mitglied::Ja);

@@ -2,8 +2,10 @@
 #include "MesText.h"
 #include "PgTestServer.h"
 #include "ProgramFolder.h"
+#include "Prozesskennung.h"
 #include "Reihendaten.h"
 #include "TestHome.h"
+#include "Win1252.h"
 
 #include <QFile>
 #include <QProcess>
@@ -12,7 +14,11 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 QByteArray fixture(const char *name)
@@ -29,14 +35,37 @@ qint64 toterProzess()
     return p.processId() ? p.processId() : 999999;
 }
 
-// Takes an open library back to the schema the first version of the program left.
+// Takes an open library back to the schema of version 2 of the program.
+void aufVersion2(const Bibliothek &b)
+{
+    QSqlQuery q(QSqlDatabase::database(b.verbindung()));
+    for (const char *sql :
+         {"DROP INDEX reihen_datei", "DROP INDEX reihen_messdatum",
+          "ALTER TABLE reihen DROP COLUMN doppelt", "ALTER TABLE reihen DROP COLUMN messdatum",
+          "ALTER TABLE reihen DROP COLUMN journal_boot",
+          "ALTER TABLE reihen DROP COLUMN journal_start",
+          "DELETE FROM schema_version WHERE version > 2"})
+        QVERIFY2(q.exec(QLatin1String(sql)), qPrintable(q.lastError().text()));
+}
+
+// ... and of the first version.
 void aufVersion1(const Bibliothek &b)
 {
+    aufVersion2(b);
     QSqlQuery q(QSqlDatabase::database(b.verbindung()));
     for (const char *sql : {"DROP INDEX reihen_kennung", "ALTER TABLE reihen DROP COLUMN kennung",
                             "ALTER TABLE reihen DROP COLUMN fortsetzung",
                             "DELETE FROM schema_version WHERE version > 1"})
         QVERIFY2(q.exec(QLatin1String(sql)), qPrintable(q.lastError().text()));
+}
+
+QByteArray mesVom(const QString &datum, const QString &kunde)
+{
+    return Win1252::encode(QStringLiteral("Kunde  :%1\r\nTitel  :T\r\nLos-Nr.:L\r\n"
+                                          "Prüfer :P\r\nDatum  :%2\r\nFirma  :F\r\n"
+                                          "Min.Toleranz:\r\nMax.Toleranz:\r\n\r\n\r\n"
+                                          "1: 1,5 µm  FE\r\n2: 2,5 µm  FE\r\n\r\n")
+                               .arg(kunde, datum));
 }
 } // namespace
 
@@ -54,11 +83,19 @@ class tst_Bibliothek : public QObject {
     PgTestServer m_pg;
 
 private Q_SLOTS:
+    // Connections are closed before they are removed: Qt never warns of one in use.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("QSql|still in use"))); }
     void neueBibliothekMitSchemaUndWal();
     void speichernLesenAktualisieren_data() { pgBackends(); }
     void speichernLesenAktualisieren();
     void gleicheDateiNurEinmal_data() { pgBackends(); }
     void gleicheDateiNurEinmal();
+    void gleichzeitigNurEinmal_data() { pgBackends(); }
+    void gleichzeitigNurEinmal();
+    void messdatum_data() { pgBackends(); }
+    void messdatum();
+    void migrationMitDoppelten_data() { pgBackends(); }
+    void migrationMitDoppelten();
     void liste_data();
     void liste();
     void feindlicheTexte_data() { pgBackends(); }
@@ -84,6 +121,7 @@ private Q_SLOTS:
     void serverAdresse();
     void serverSchemaGleichzeitig();
     void serverWeg();
+    void serverNurLesen();
 };
 
 void tst_Bibliothek::neueBibliothekMitSchemaUndWal()
@@ -160,12 +198,184 @@ void tst_Bibliothek::gleicheDateiNurEinmal()
     QVERIFY2(b.oeffnen(ort), qPrintable(b.fehler()));
     const QByteArray a = mesMit(QStringLiteral("K"), QStringLiteral("T"), {QStringLiteral("1")});
     const QByteArray c = mesMit(QStringLiteral("K"), QStringLiteral("T"), {QStringLiteral("2")});
+    bool neu = false;
     const auto id = b.einfuegen(Reihendaten::ausMes(a), Bibliothek::herkunftDatei(),
-                                QStringLiteral("/a.mes"), QStringLiteral("/a.mes"));
+                                QStringLiteral("/a.mes"), QStringLiteral("/a.mes"), &neu);
+    QVERIFY(neu);
     QCOMPARE(b.gleicheDatei(QStringLiteral("/a.mes"), a), id);
     QVERIFY(!b.gleicheDatei(QStringLiteral("/a.mes"), c));
     QVERIFY(!b.gleicheDatei(QStringLiteral("/b.mes"), a));
     QCOMPARE(b.ausDatei(QStringLiteral("/a.mes")), id);
+    // Stored again: the same row. Another content of the file, or series with no file (two
+    // imports of the same readings), are rows of their own.
+    QCOMPARE(b.einfuegen(Reihendaten::ausMes(a), Bibliothek::herkunftDatei(),
+                         QStringLiteral("/a.mes"), QStringLiteral("/a.mes"), &neu),
+             id);
+    QVERIFY(!neu);
+    QVERIFY(b.einfuegen(Reihendaten::ausMes(c), Bibliothek::herkunftDatei(),
+                        QStringLiteral("/a.mes"), QStringLiteral("/a.mes"), &neu) != id);
+    QVERIFY(neu);
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(b.einfuegen(Reihendaten::ausMes(a), Bibliothek::herkunftImport(), {}, {}, &neu) &&
+                neu);
+    QCOMPARE(b.anzahl(), 4);
+    // The database itself keeps the key: a second row of the file and content is refused.
+    QSqlQuery q(QSqlDatabase::database(b.verbindung()));
+    QVERIFY(!q.exec(QStringLiteral("INSERT INTO reihen (gespeichert, geaendert, dateipfad, "
+                                   "pruefsumme) SELECT gespeichert, geaendert, dateipfad, "
+                                   "pruefsumme FROM reihen WHERE dateipfad = '/a.mes'")));
+    QCOMPARE(b.anzahl(), 4);
+    // A save that makes another row's file and content: the row becomes its double.
+    const auto b2 = b.einfuegen(Reihendaten::ausMes(c), Bibliothek::herkunftDatei(),
+                                QStringLiteral("/b.mes"), QStringLiteral("/b.mes"));
+    QVERIFY2(b.aktualisieren(*b2, Reihendaten::ausMes(a), QStringLiteral("/a.mes")),
+             qPrintable(b.fehler()));
+    QCOMPARE(b.gleicheDatei(QStringLiteral("/a.mes"), a), id);
+    QCOMPARE(b.mes(*b2), a);
+}
+
+void tst_Bibliothek::gleichzeitigNurEinmal()
+{
+    BIBLIOTHEK_ORT(ort);
+    {
+        Bibliothek b; // the schema first, so the racers race on the row alone
+        QVERIFY2(b.oeffnen(ort), qPrintable(b.fehler()));
+    }
+    // Several instances store the same file at the same moment, many times over.
+    constexpr int kInstanzen = 4;
+    constexpr int kDateien = 25;
+    QList<Reihendaten> daten;
+    for (int i = 0; i < kDateien; ++i)
+        daten.append(Reihendaten::ausMes(
+            mesMit(QStringLiteral("K%1").arg(i), QStringLiteral("T"), {QStringLiteral("1")})));
+    QList<qint64> ids[kInstanzen];
+    QString fehler[kInstanzen];
+    std::atomic<int> bereit{0};
+    std::vector<std::thread> faeden;
+    for (int t = 0; t < kInstanzen; ++t)
+        faeden.emplace_back([&, t] {
+            Bibliothek b;
+            if (!b.oeffnen(ort)) {
+                fehler[t] = b.fehler();
+                ++bereit;
+                return;
+            }
+            ++bereit;
+            while (bereit < kInstanzen)
+                std::this_thread::yield();
+            for (int i = 0; i < kDateien; ++i) {
+                const auto id = b.einfuegen(daten.at(i), Bibliothek::herkunftDatei(),
+                                            QStringLiteral("/archiv/%1.mes").arg(i),
+                                            QStringLiteral("/archiv/%1.mes").arg(i));
+                if (!id) {
+                    fehler[t] = b.fehler();
+                    return;
+                }
+                ids[t].append(*id);
+            }
+        });
+    for (std::thread &f : faeden)
+        f.join();
+    for (int t = 0; t < kInstanzen; ++t) {
+        QVERIFY2(fehler[t].isEmpty(), qPrintable(fehler[t]));
+        QCOMPARE(ids[t], ids[0]); // every instance got the one row of each file
+    }
+    Bibliothek b;
+    QVERIFY(b.oeffnen(ort));
+    QCOMPARE(b.anzahl(), kDateien);
+}
+
+void tst_Bibliothek::messdatum()
+{
+    BIBLIOTHEK_ORT(ort);
+    Bibliothek b;
+    QVERIFY2(b.oeffnen(ort), qPrintable(b.fehler()));
+    // Stored in this order, measured in another; one header has no date.
+    const QStringList daten = {QStringLiteral("15.06.2021"), QStringLiteral("03.04.19"),
+                               QStringLiteral("keins"), QStringLiteral("1.12.2025")};
+    QList<qint64> ids;
+    for (const QString &d : daten)
+        ids.append(*b.einfuegen(Reihendaten::ausMes(mesVom(d, QStringLiteral("K"))),
+                                Bibliothek::herkunftImport(), {}, {}));
+    QCOMPARE(b.eintrag(ids.at(0))->messdatum, QStringLiteral("2021-06-15"));
+    QCOMPARE(b.eintrag(ids.at(2))->messdatum, QString());
+    Bibliothek::Suche s;
+    s.sortierung = QStringLiteral("messdatum");
+    // No date first, on both systems.
+    QCOMPARE(b.ids(s), (QList<qint64>{ids.at(2), ids.at(1), ids.at(0), ids.at(3)}));
+    s.absteigend = true;
+    QCOMPARE(b.ids(s), (QList<qint64>{ids.at(3), ids.at(0), ids.at(1), ids.at(2)}));
+    s.absteigend = false;
+    s.nachMessdatum = true;
+    s.von = QStringLiteral("2019-04-03"); // inclusive on both ends
+    s.bis = QStringLiteral("2021-06-15");
+    QCOMPARE(b.ids(s), (QList<qint64>{ids.at(1), ids.at(0)}));
+    s.von = QStringLiteral("2021-01-01");
+    s.bis.clear();
+    QCOMPARE(b.ids(s), (QList<qint64>{ids.at(0), ids.at(3)}));
+    // The stored time is today for all of them.
+    s.nachMessdatum = false;
+    s.von = QDate::currentDate().toString(Qt::ISODate);
+    QCOMPARE(b.ids(s).size(), 4);
+    // The list reads it with the rest.
+    Bibliothek::Suche kurz;
+    kurz.kurz = true;
+    QCOMPARE(b.liste(kurz).at(1).messdatum, QStringLiteral("2019-04-03"));
+}
+
+void tst_Bibliothek::migrationMitDoppelten()
+{
+    BIBLIOTHEK_ORT(ort);
+    const QByteArray a = mesVom(QStringLiteral("02.03.2020"), QStringLiteral("A"));
+    const QByteArray c = mesVom(QStringLiteral("02.03.2020"), QStringLiteral("C"));
+    QList<qint64> ids;
+    {
+        // A library of version 2, which stored one file at once from two instances twice
+        // over, and the same file with another content once.
+        Bibliothek b;
+        QVERIFY2(b.oeffnen(ort), qPrintable(b.fehler()));
+        aufVersion2(b);
+        QSqlQuery q(QSqlDatabase::database(b.verbindung()));
+        for (const QByteArray &m : {a, a, c, a}) {
+            q.prepare(QStringLiteral("INSERT INTO reihen (gespeichert, geaendert, kunde, datum, "
+                                     "dateipfad, pruefsumme, mes, urteil) VALUES ('t', 't', ?, "
+                                     "'02.03.2020', '/a.mes', ?, ?, ?)"));
+            const Reihendaten d = Reihendaten::ausMes(m);
+            q.addBindValue(d.felder[0]);
+            q.addBindValue(QString::fromLatin1(
+                QCryptographicHash::hash(m, QCryptographicHash::Sha256).toHex()));
+            q.addBindValue(m);
+            q.addBindValue(QStringLiteral("Urteil %1").arg(ids.size()));
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            ids.append(q.lastInsertId().toLongLong());
+        }
+        if (b.dialekt().art() == SqlDialekt::Art::PostgreSQL) {
+            QVERIFY(q.exec(QStringLiteral("SELECT id FROM reihen ORDER BY id")));
+            ids.clear();
+            while (q.next())
+                ids.append(q.value(0).toLongLong());
+        }
+    }
+    Bibliothek b;
+    QVERIFY2(b.oeffnen(ort), qPrintable(b.fehler()));
+    // Every row stays, with its ID and all it holds; the oldest is the file's entry.
+    QCOMPARE(b.ids(Bibliothek::Suche{}), ids);
+    for (int i = 0; i < ids.size(); ++i)
+        QCOMPARE(b.eintrag(ids.at(i))->urteil, QStringLiteral("Urteil %1").arg(i));
+    QCOMPARE(b.gleicheDatei(QStringLiteral("/a.mes"), a), ids.at(0));
+    QCOMPARE(b.gleicheDatei(QStringLiteral("/a.mes"), c), ids.at(2));
+    QCOMPARE(b.einfuegen(Reihendaten::ausMes(a), Bibliothek::herkunftDatei(),
+                         QStringLiteral("/a.mes"), QStringLiteral("/a.mes")),
+             ids.at(0));
+    QCOMPARE(b.anzahl(), 4);
+    // The measurement date of the rows stored before it was kept.
+    QCOMPARE(b.eintrag(ids.at(3))->messdatum, QStringLiteral("2020-03-02"));
+    QSqlQuery q(QSqlDatabase::database(b.verbindung()));
+    QVERIFY(q.exec(QStringLiteral("SELECT id FROM reihen WHERE doppelt = 1 ORDER BY id")));
+    QList<qint64> doppelt;
+    while (q.next())
+        doppelt.append(q.value(0).toLongLong());
+    QCOMPARE(doppelt, (QList<qint64>{ids.at(1), ids.at(3)}));
 }
 
 void tst_Bibliothek::liste_data()
@@ -266,8 +476,8 @@ void tst_Bibliothek::schlechteDatei_data()
                                      << "keine Bibliothek";
     QTest::newRow("neueres Schema") << "neuer"
                                     << "neueren Programmversion";
-    QTest::newRow("schreibgeschützt") << "nurlesen"
-                                      << "schreibgeschützt";
+    QTest::newRow("Kopf beschädigt") << "kopf"
+                                     << "beschädigt";
     QTest::newRow("Ordner") << "ordner"
                             << "keine gewöhnliche Datei";
     QTest::newRow("fremde Datenbank") << "fremd"
@@ -301,18 +511,22 @@ void tst_Bibliothek::schlechteDatei()
             }
             QVERIFY(q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
         }
-        if (art == QLatin1String("nurlesen"))
-            QFile::setPermissions(pfad, QFileDevice::ReadOwner | QFileDevice::ReadUser);
+        if (art == QLatin1String("kopf")) {
+            // The magic string stays, the rest of the first page is garbage.
+            QFile f(pfad);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(16));
+            f.write(QByteArray(4096 - 16, '\x5a'));
+        }
     }
     const QByteArray vorher = QFileInfo(pfad).isFile() ? TestHome::readFile(pfad) : QByteArray();
     Bibliothek b;
-    if (art == QLatin1String("nurlesen") && QFileInfo(pfad).isWritable())
-        QSKIP("running as root: a read-only file is still writable");
     QVERIFY(!b.oeffnen(pfad));
     QVERIFY(!b.offen());
     QVERIFY2(b.fehler().contains(QDir::toNativeSeparators(pfad)), qPrintable(b.fehler()));
     QVERIFY2(b.fehler().contains(grund), qPrintable(b.fehler()));
-    QVERIFY(b.fehler().contains(QStringLiteral("ohne Bibliothek weiter")));
+    // Going on without it is the window's to say: a command ends here.
+    QVERIFY(!b.fehler().contains(QStringLiteral("ohne Bibliothek weiter")));
     if (QFileInfo(pfad).isFile())
         QCOMPARE(TestHome::readFile(pfad), vorher);
     // Without the library every call fails quietly.
@@ -382,12 +596,14 @@ void tst_Bibliothek::zweiInstanzen()
 
 void tst_Bibliothek::journal()
 {
+    const QString kKopf = QStringLiteral("Kunde  :K\r\nTitel  :\r\nLos-Nr.:\r\nPrüfer :\r\n"
+                                         "Datum  :\r\nFirma  :\r\nMin.Toleranz:\r\n"
+                                         "Max.Toleranz:\r\n\r\n\r\n");
     BIBLIOTHEK_ORT(ort);
     Bibliothek b;
     QVERIFY2(b.oeffnen(ort), qPrintable(b.fehler()));
-    const auto id =
-        b.journalBeginnen(Bibliothek::herkunftOnline(), QStringLiteral("ARDA-GAUGE FE-K / FN-K"),
-                          QStringLiteral("Kunde  :K\r\n"), false);
+    const auto id = b.journalBeginnen(Bibliothek::herkunftOnline(),
+                                      QStringLiteral("ARDA-GAUGE FE-K / FN-K"), kKopf, false);
     QVERIFY(id);
     QVERIFY(b.journalEintrag(*id, 0, QStringLiteral("1: 12,5 µm  FE")));
     QVERIFY(b.journalEintrag(*id, 1, QStringLiteral("2: 13,5 µm  FE")));
@@ -396,11 +612,23 @@ void tst_Bibliothek::journal()
              (QStringList{QStringLiteral("1: 12,5 µm  FE"), QStringLiteral("2: 14,5 µm  FE")}));
     QCOMPARE(b.eintrag(*id)->anzahl, 2);
     QVERIFY(b.eintrag(*id)->journalOffen);
-    QCOMPARE(b.kopftext(*id), QStringLiteral("Kunde  :K\r\n"));
+    QCOMPARE(b.kopftext(*id), kKopf);
     QVERIFY(b.journalErsetzen(*id, {QStringLiteral("1: 14,5 µm  FE")}));
     QCOMPARE(b.journalEintraege(*id), QStringList{QStringLiteral("1: 14,5 µm  FE")});
     // A run of this very process is no orphan.
     QVERIFY(b.verwaisteJournale().isEmpty());
+    // Listed and read as the series its readings make so far.
+    const Reihendaten bisher =
+        Reihendaten::ausEintraegen(kKopf, false, {QStringLiteral("1: 14,5 µm  FE")});
+    Bibliothek::Suche kurz;
+    kurz.kurz = true;
+    const Bibliothek::Eintrag l = b.liste(kurz).value(0);
+    QCOMPARE(l.id, *id);
+    QCOMPARE(l.einheit, QStringLiteral("µm"));
+    QCOMPARE(l.mittelText, bisher.mittelText);
+    QCOMPARE(l.felder[0], QStringLiteral("K"));
+    QCOMPARE(b.eintrag(*id)->mittelText, bisher.mittelText);
+    QCOMPARE(b.mes(*id), bisher.mes);
 
     const Reihendaten d = Reihendaten::ausEintraegen(QString(), false, b.journalEintraege(*id));
     QVERIFY(b.journalAbschliessen(*id, d));
@@ -411,6 +639,14 @@ void tst_Bibliothek::journal()
     QCOMPARE(e->herkunft, QStringLiteral("Online-Messung"));
     QVERIFY(b.journalEintraege(*id).isEmpty());
     QCOMPARE(b.mes(*id), d.mes);
+
+    // An empty series is there too, with an empty file.
+    const auto leer = b.einfuegen(Reihendaten::ausMes(QByteArray()), Bibliothek::herkunftDatei(),
+                                  {}, QStringLiteral("/leer.mes"));
+    QVERIFY(leer);
+    QVERIFY(b.eintrag(*leer));
+    QVERIFY(b.mes(*leer).isEmpty());
+    QVERIFY(!b.fehlgeschlagen());
 }
 
 void tst_Bibliothek::verwaisteJournale()
@@ -422,14 +658,35 @@ void tst_Bibliothek::verwaisteJournale()
     const auto lebt = b.journalBeginnen(Bibliothek::herkunftOnline(), {}, {}, false);
     const auto fremd = b.journalBeginnen(Bibliothek::herkunftOnline(), {}, {}, false);
     const auto fremdAktiv = b.journalBeginnen(Bibliothek::herkunftOnline(), {}, {}, false);
+    const auto neustart = b.journalBeginnen(Bibliothek::herkunftOnline(), {}, {}, false);
+    const auto spaeter = b.journalBeginnen(Bibliothek::herkunftOnline(), {}, {}, false);
+    const auto alt = b.journalBeginnen(Bibliothek::herkunftOnline(), {}, {}, false);
     QSqlQuery q(QSqlDatabase::database(b.verbindung()));
     q.prepare(QStringLiteral("UPDATE reihen SET journal_pid = ? WHERE id = ?"));
     q.addBindValue(toterProzess());
     q.addBindValue(*tot);
     QVERIFY(q.exec());
     // Another instance running on this machine (pid 1 always runs).
-    q.prepare(QStringLiteral("UPDATE reihen SET journal_pid = 1 WHERE id = ?"));
+    const qint64 start1 = Prozesskennung::startzeitVon(1).value_or(0);
+    q.prepare(QStringLiteral("UPDATE reihen SET journal_pid = 1, journal_start = ? WHERE id = ?"));
+    q.addBindValue(start1);
     q.addBindValue(*lebt);
+    QVERIFY(q.exec());
+    // A run cut off by a power cut: its process id runs again, in a process of the new boot
+    // (or of this one, but begun after the run's).
+    q.prepare(QStringLiteral("UPDATE reihen SET journal_pid = 1, journal_start = ?, journal_boot "
+                             "= '00000000-0000-0000-0000-000000000000' WHERE id = ?"));
+    q.addBindValue(start1);
+    q.addBindValue(*neustart);
+    QVERIFY(q.exec());
+    q.prepare(QStringLiteral("UPDATE reihen SET journal_pid = 1, journal_start = ? WHERE id = ?"));
+    q.addBindValue(start1 + 1);
+    q.addBindValue(*spaeter);
+    QVERIFY(q.exec());
+    // One of an older version knows only its process id: a running one is not cut off.
+    q.prepare(QStringLiteral("UPDATE reihen SET journal_pid = 1, journal_start = NULL, "
+                             "journal_boot = NULL WHERE id = ?"));
+    q.addBindValue(*alt);
     QVERIFY(q.exec());
     // Another machine's: not changed for a day, and one that moved a minute ago (its run
     // may still be going on there).
@@ -444,10 +701,11 @@ void tst_Bibliothek::verwaisteJournale()
     q.addBindValue(*fremdAktiv);
     QVERIFY(q.exec());
     const auto v = b.verwaisteJournale();
-    QCOMPARE(v.size(), 2);
-    QCOMPARE(v.at(0).id, *tot);
+    QList<qint64> ids;
+    for (const Bibliothek::Eintrag &e : v)
+        ids.append(e.id);
+    QCOMPARE(ids, (QList<qint64>{*tot, *fremd, *neustart, *spaeter}));
     QVERIFY(v.at(0).einheitMM);
-    QCOMPARE(v.at(1).id, *fremd);
 }
 
 void tst_Bibliothek::vollerDatentraeger()
@@ -469,6 +727,8 @@ void tst_Bibliothek::vollerDatentraeger()
             *id, i, QStringLiteral("%1: %2 µm").arg(i + 1).arg(QString(200, QLatin1Char('9'))));
     QVERIFY(gescheitert);
     QVERIFY2(b.letzterFehlerVoll(), qPrintable(b.fehler()));
+    // Said in German, not in SQLite's words ("database or disk is full").
+    QCOMPARE(b.fehler(), QStringLiteral("der Datenträger ist voll."));
     // What was committed before is intact and readable.
     QVERIFY(b.journalEintraege(*id).size() >= 1);
     QCOMPARE(b.journalEintraege(*id).first(), QStringLiteral("1: 1 µm"));
@@ -670,8 +930,13 @@ void tst_Bibliothek::serverAdresse_data()
                                        << "Anmeldung wurde abgelehnt";
     QTest::newRow("unbekannte Datenbank") << "keinedb"
                                           << "gibt es auf dem Server nicht";
+    // Refused at once: nothing about waiting for an answer.
     QTest::newRow("kein Server") << "port"
-                                 << "nicht erreichbar";
+                                 << "lehnt die Verbindung ab";
+    QTest::newRow("keine Antwort") << "stumm"
+                                   << "keine Antwort innerhalb von 5 Sekunden";
+    QTest::newRow("Rechnername unbekannt") << "name"
+                                           << "den Rechnernamen gibt es im Netz nicht";
     QTest::newRow("unvollständig") << "leer"
                                    << "unvollständig";
     // Unencoded, they end the user part early: nothing after the user name may be shown.
@@ -716,7 +981,24 @@ void tst_Bibliothek::serverAdresse()
         ort = m_pg.url(QStringLiteral("gibtsnicht"));
     else if (art == QLatin1String("port"))
         ort = QStringLiteral("postgresql://quira:%1@127.0.0.1:1/%2").arg(falsch, db);
-    else if (art == QLatin1String("leer"))
+    else if (art == QLatin1String("name"))
+        ort = QStringLiteral("postgresql://quira:%1@qs-server.invalid/%2").arg(falsch, db);
+    // A port that takes the connection and never answers, as a hung server would.
+    const int stumm = ::socket(AF_INET, SOCK_STREAM, 0);
+    const auto zu = qScopeGuard([stumm] { ::close(stumm); });
+    if (art == QLatin1String("stumm")) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        QVERIFY(::bind(stumm, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
+                ::listen(stumm, 4) == 0 &&
+                ::getsockname(stumm, reinterpret_cast<sockaddr *>(&a), &n) == 0);
+        ort = QStringLiteral("postgresql://quira:%1@127.0.0.1:%2/%3")
+                  .arg(falsch)
+                  .arg(ntohs(a.sin_port))
+                  .arg(db);
+    } else if (art == QLatin1String("leer"))
         ort = QStringLiteral("postgresql://quira:%1@127.0.0.1:%2/").arg(falsch, port);
     else if (art.size() == 1)
         ort =
@@ -734,7 +1016,10 @@ void tst_Bibliothek::serverAdresse()
     }
     QVERIFY(!ok);
     QVERIFY2(b.fehler().contains(grund), qPrintable(b.fehler()));
-    QVERIFY2(b.fehler().contains(QStringLiteral("ohne Bibliothek weiter")), qPrintable(b.fehler()));
+    if (art != QLatin1String("stumm"))
+        QVERIFY2(!b.fehler().contains(QStringLiteral("Sekunden")), qPrintable(b.fehler()));
+    QVERIFY2(!b.fehler().contains(QStringLiteral("ohne Bibliothek weiter")),
+             qPrintable(b.fehler()));
     if (art == QLatin1String("leer") || art.size() == 1) {
         // A malformed address: the scheme and the user name, nothing after them.
         QVERIFY2(b.fehler().contains(QStringLiteral("„postgresql://quira…“")),
@@ -742,6 +1027,8 @@ void tst_Bibliothek::serverAdresse()
         for (const QString &teil :
              {QStringLiteral("Falsch"), QStringLiteral("Geheim"), QStringLiteral("127.0.0.1"), db})
             QVERIFY2(!b.fehler().contains(teil), qPrintable(b.fehler()));
+    } else if (art == QLatin1String("name")) {
+        QVERIFY2(b.fehler().contains(QStringLiteral("qs-server.invalid")), qPrintable(b.fehler()));
     } else {
         QVERIFY2(b.fehler().contains(QStringLiteral("127.0.0.1")), qPrintable(b.fehler()));
         QVERIFY2(b.fehler().contains(art == QLatin1String("keinedb") ? QStringLiteral("gibtsnicht")
@@ -813,6 +1100,33 @@ void tst_Bibliothek::serverWeg()
              (QStringList{QStringLiteral("1: 1 µm"), QStringLiteral("2: 2 µm")}));
     QVERIFY(b.einfuegen(d, Bibliothek::herkunftDatei(), {}, {}));
     QCOMPARE(b.anzahl(), 3);
+}
+
+void tst_Bibliothek::serverNurLesen()
+{
+    ORT_FUER(url, QStringLiteral("postgresql"));
+    Bibliothek b;
+    QVERIFY2(b.oeffnen(url), qPrintable(b.fehler()));
+    const auto id = b.einfuegen(Reihendaten::ausMes(fixture("kopf_aus_dialog.mes")),
+                                Bibliothek::herkunftDatei(), {}, QStringLiteral("/x.mes"));
+    QVERIFY(id);
+    // A colleague who may only read.
+    QSqlQuery q(QSqlDatabase::database(b.verbindung()));
+    QVERIFY2(q.exec(QStringLiteral("CREATE ROLE leser LOGIN PASSWORD 'Nur-Lesen-1'")),
+             qPrintable(q.lastError().text()));
+    QVERIFY(q.exec(QStringLiteral("GRANT SELECT ON reihen, journal, schema_version TO leser")));
+    Bibliothek l;
+    QVERIFY2(l.oeffnen(QStringLiteral("postgresql://leser:Nur-Lesen-1@127.0.0.1:%1/%2")
+                           .arg(m_pg.port())
+                           .arg(url.section(QLatin1Char('/'), -1))),
+             qPrintable(l.fehler()));
+    QVERIFY(l.nurLesen());
+    QCOMPARE(l.ids(Bibliothek::Suche{}), QList<qint64>{*id});
+    QCOMPARE(l.mes(*id), fixture("kopf_aus_dialog.mes"));
+    QVERIFY(!l.einfuegen(Reihendaten(), Bibliothek::herkunftDatei(), {}, {}));
+    QCOMPARE(l.fehlerart(), Bibliotheksfehler::Art::Nurlesen);
+    QVERIFY2(l.fehler().contains(QStringLiteral("schreibgeschützt")), qPrintable(l.fehler()));
+    QCOMPARE(b.anzahl(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_Bibliothek)

@@ -1,3 +1,4 @@
+#include "AlsNobody.h"
 #include "Bibliothek.h"
 #include "Bibliotheksanschluss.h"
 #include "MemoryClipboard.h"
@@ -34,11 +35,12 @@ struct Aufbau {
     Bibliothek bib;
     std::unique_ptr<Bibliotheksanschluss> anschluss;
 
-    // ort: a server, or the name of a file in the test's own folder.
+    // ort: a server, a path, or the name of a file in the test's own folder.
     explicit Aufbau(const QString &ort = QStringLiteral("bibliothek.sqlite"))
     {
         ProgramFolder::init(home.path());
-        if (!bib.oeffnen(Bibliothek::istServer(ort) ? ort : home.file(ort)))
+        if (!bib.oeffnen(
+                Bibliothek::istServer(ort) || QFileInfo(ort).isAbsolute() ? ort : home.file(ort)))
             qFatal("%s", qPrintable(bib.fehler()));
         anschluss = std::make_unique<Bibliotheksanschluss>(bib, reihe, shell, dialoge);
     }
@@ -98,6 +100,7 @@ private Q_SLOTS:
     void serverWegWaehrendLauf_data();
     void serverWegWaehrendLauf();
     void importBeiFehlendemServer();
+    void nurLesenEinHinweis();
 
 private:
     PgTestServer m_pg;
@@ -485,6 +488,41 @@ void tst_Bibliotheksanschluss::importBeiFehlendemServer()
     QCOMPARE(alle.at(0).anzahl, 2);
     QCOMPARE(a.anschluss->aktuelleId(), alle.at(0).id);
     QCOMPARE(a.anschluss->nachreichen(), 0);
+}
+
+void tst_Bibliotheksanschluss::nurLesenEinHinweis()
+{
+    // Root may write anything: this runs as an ordinary user.
+    ALS_NOBODY();
+    TestHome archiv;
+    ProgramFolder::init(archiv.path());
+    const QString pfad = archiv.file(QStringLiteral("archiv.sqlite"));
+    {
+        Bibliothek b;
+        QVERIFY(b.oeffnen(pfad));
+        QVERIFY(b.einfuegen(Reihendaten::ausMes(fixture(QStringLiteral("einheit_mm.mes"))),
+                            Bibliothek::herkunftImport(), {}, {}));
+    }
+    QVERIFY(QFile::setPermissions(pfad, QFileDevice::ReadOwner));
+    const QByteArray vorher = TestHome::readFile(pfad);
+    Aufbau a(pfad);
+    QVERIFY(a.bib.nurLesen());
+    // Files opened and saved, a run: nothing goes in, and that is said once.
+    QVERIFY(a.reihe.oeffnen(
+        a.datei(QStringLiteral("a.mes"), fixture(QStringLiteral("kopf_aus_dialog.mes")))));
+    QCOMPARE(a.dialoge.messages().size(), 1);
+    QVERIFY2(a.dialoge.messages().at(0).contains(QStringLiteral("schreibgeschützt")),
+             qPrintable(a.dialoge.messages().at(0)));
+    QVERIFY(a.reihe.oeffnen(
+        a.datei(QStringLiteral("b.mes"), fixture(QStringLiteral("nur_messwerte.mes")))));
+    a.laufBeginnen(Bibliothek::herkunftOnline());
+    a.messwert(QStringLiteral(" 12.5 µm  FE"));
+    a.messwert(QStringLiteral(" 13.5 µm  FE"));
+    a.anschluss->vorgangBeenden();
+    QCOMPARE(a.dialoge.messages().filter(QStringLiteral("Bibliothek")).size(), 1);
+    QCOMPARE(a.bib.anzahl(), 1);
+    QCOMPARE(a.anschluss->wiederherstellenAnbieten(), 0);
+    QCOMPARE(TestHome::readFile(pfad), vorher);
 }
 
 QTEST_GUILESS_MAIN(tst_Bibliotheksanschluss)

@@ -1,7 +1,10 @@
+#include "AlsNobody.h"
 #include "Bibliothek.h"
 #include "Bibliothekskommandos.h"
+#include "Englisch.h"
 #include "MesText.h"
 #include "PgTestServer.h"
+#include "Reihendaten.h"
 #include "TestHome.h"
 
 #include <QBuffer>
@@ -20,6 +23,9 @@
 class tst_Bibliothekskommandos : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
+    void beschaedigt_data();
+    void beschaedigt();
     void hinzufuegenUndAuflisten_data() { pgBackends(); }
     void hinzufuegenUndAuflisten();
     void nichtLesbareDatei();
@@ -39,6 +45,11 @@ private Q_SLOTS:
     void zweiSchreiber_data() { pgBackends(); }
     void zweiSchreiber();
     void angehaltenerServer();
+    void serverEndetWaehrendAdd();
+    void jedeListeIdBerichtet_data() { pgBackends(); }
+    void jedeListeIdBerichtet();
+    void pflege_data() { pgBackends(); }
+    void pflege();
     void passwortAufDerKommandozeile();
 
 private:
@@ -47,18 +58,211 @@ private:
         QString out, err;
     };
     Lauf run(const QStringList &args, const QString &bibliothek = QString(),
-             const QByteArray &eingabe = QByteArray());
+             const QByteArray &eingabe = QByteArray(), const QString &home = QString());
     static QString fixture(const char *name)
     {
         return QStringLiteral(QUIRA_SERIES_FIXTURES "/") + QLatin1String(name);
     }
     TestHome m_home;
     PgTestServer m_pg;
+    NobodyKopie m_nobody;
+    QString m_programm;
+    // A library of 100 series that every row of the damage table copies; what the intact
+    // one prints for each of the commands.
+    QTemporaryDir m_vorlage;
+    QHash<QString, QString> m_intakt;
 };
+
+namespace {
+// The series of the damage table: Kunde "Kunde NNN", Titel "Reihe NNN".
+QByteArray reihe(int i)
+{
+    return Win1252::encode(QStringLiteral("Kunde  :Kunde %1\r\nTitel  :Reihe %1\r\nLos-Nr.:L\r\n"
+                                          "Prüfer :P\r\nDatum  :03.04.25\r\nFirma  :F\r\n"
+                                          "Min.Toleranz:\r\nMax.Toleranz:\r\n\r\n\r\n"
+                                          "1: %2,5 µm  FE\r\n2: 12,5 µm  FE\r\n\r\n")
+                               .arg(i, 3, 10, QLatin1Char('0'))
+                               .arg(i));
+}
+
+bool schreiben(const QString &pfad, const QByteArray &bytes)
+{
+    QFile f(pfad);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The commands of the damage table, with the ID the report asks for.
+QStringList befehl(const QString &name, int reportId, const QString &neueDatei)
+{
+    if (name == QLatin1String("list"))
+        return {QStringLiteral("--library-list")};
+    if (name == QLatin1String("search"))
+        return {QStringLiteral("--library-list"), QStringLiteral("--search"),
+                QStringLiteral("reihe 0")};
+    if (name == QLatin1String("report"))
+        return {QStringLiteral("--report"), QStringLiteral("@%1").arg(reportId)};
+    if (name == QLatin1String("add"))
+        return {QStringLiteral("--library-add"), neueDatei};
+    return {QStringLiteral("--library-check")};
+}
+} // namespace
+
+void tst_Bibliothekskommandos::initTestCase()
+{
+    m_programm = m_nobody.programm(QStringLiteral(QUIRA8_BINARY));
+    // Readable by "nobody", who runs the rows about read-only libraries when we are root.
+    QFile::setPermissions(m_vorlage.path(), QFile::permissions(m_vorlage.path()) |
+                                                QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QStringList dateien;
+    for (int i = 1; i <= 100; ++i) {
+        dateien.append(
+            m_vorlage.filePath(QStringLiteral("r%1.mes").arg(i, 3, 10, QLatin1Char('0'))));
+        QVERIFY(schreiben(dateien.last(), reihe(i)));
+    }
+    const QString bib = m_vorlage.filePath(QStringLiteral("b.sqlite"));
+    const Lauf add = run(QStringList{QStringLiteral("--library-add")} + dateien, bib);
+    QCOMPARE(add.code, 0);
+    QFile::setPermissions(bib, QFile::permissions(bib) | QFileDevice::ReadOther);
+    for (const char *name : {"list", "search", "report"}) {
+        const Lauf l = run(befehl(QLatin1String(name), 50, QString()), bib);
+        QCOMPARE(l.code, 0);
+        QVERIFY(!l.out.isEmpty());
+        m_intakt.insert(QLatin1String(name), l.out);
+    }
+    QCOMPARE(m_intakt.value(QStringLiteral("list")).count(QLatin1Char('\n')), 100);
+    QCOMPARE(m_intakt.value(QStringLiteral("search")).count(QLatin1Char('\n')), 99);
+}
+
+void tst_Bibliothekskommandos::beschaedigt_data()
+{
+    QTest::addColumn<QString>("schaden");
+    QTest::addColumn<QString>("befehl");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("meldung"); // in the message on standard error; empty: none
+    const QStringList befehle = {QStringLiteral("list"), QStringLiteral("search"),
+                                 QStringLiteral("report"), QStringLiteral("add"),
+                                 QStringLiteral("check")};
+    // Garbage on the first page (after the name SQLite begins with), over four pages in the
+    // middle (among them the one of series 50), from the last series to the end; the file
+    // cut to half its length: said to be damaged by every command, nothing written.
+    for (const char *schaden : {"Kopfseite", "Mitte", "Ende", "abgeschnitten"})
+        for (const QString &b : befehle)
+            QTest::addRow("%s: %s", schaden, qPrintable(b))
+                << QString::fromLatin1(schaden) << b << 1 << QStringLiteral("beschädigt");
+    for (const QString &b : befehle)
+        QTest::addRow("Ordner: %s", qPrintable(b))
+            << QStringLiteral("Ordner") << b << 1 << QStringLiteral("keine gewöhnliche Datei");
+    // Read, not written: a file or a folder without the right to write, and a file another
+    // program holds locked for writing (readers are never blocked).
+    for (const char *schaden : {"Datei 0444", "Ordner 0555", "gesperrt"})
+        for (const QString &b : befehle)
+            QTest::addRow("%s: %s", schaden, qPrintable(b))
+                << QString::fromLatin1(schaden) << b << (b == QLatin1String("add") ? 1 : 0)
+                << (b != QLatin1String("add")              ? QString()
+                    : QLatin1String(schaden) == "gesperrt" ? QStringLiteral("gesperrt")
+                                                           : QStringLiteral("schreibgeschützt"));
+}
+
+void tst_Bibliothekskommandos::beschaedigt()
+{
+    QFETCH(QString, schaden);
+    QFETCH(QString, befehl);
+    QFETCH(int, code);
+    QFETCH(QString, meldung);
+    // Root may write a read-only file: every row runs as an ordinary user.
+    ALS_NOBODY();
+    TestHome home;
+    const QString ordner = home.file(QStringLiteral("archiv"));
+    QVERIFY(QDir().mkpath(ordner));
+    const QString bib = ordner + QStringLiteral("/b.sqlite");
+    const QString neu = home.file(QStringLiteral("neu.mes"));
+    QVERIFY(schreiben(neu, reihe(101)));
+    QByteArray bytes = TestHome::readFile(m_vorlage.filePath(QStringLiteral("b.sqlite")));
+    QVERIFY(bytes.startsWith("SQLite format 3"));
+    const qsizetype seite = 4096;
+    const auto seiteVon = [&bytes](const char *text) { return bytes.indexOf(text) / 4096; };
+    const auto muell = [&bytes](qsizetype von, qsizetype bis) {
+        for (qsizetype i = von; i < bis && i < bytes.size(); ++i)
+            bytes[i] = char((i * 7919) & 0xff);
+    };
+    int reportId = 50;
+    if (schaden == QLatin1String("Kopfseite")) {
+        muell(16, seite);
+    } else if (schaden == QLatin1String("Mitte")) {
+        const qsizetype s = seiteVon("Reihe 050");
+        QVERIFY(s > 1);
+        muell((s - 1) * seite, (s + 3) * seite);
+    } else if (schaden == QLatin1String("Ende")) {
+        reportId = 100;
+        const qsizetype s = qMin<qsizetype>(seiteVon("Reihe 100"), bytes.size() / seite - 4);
+        QVERIFY(s > 1);
+        muell(s * seite, bytes.size());
+    } else if (schaden == QLatin1String("abgeschnitten")) {
+        reportId = 100;
+        bytes.truncate(bytes.size() / 2);
+    }
+    if (schaden == QLatin1String("Ordner"))
+        QVERIFY(QDir().mkpath(bib));
+    else
+        QVERIFY(schreiben(bib, bytes));
+    if (schaden == QLatin1String("Datei 0444"))
+        QVERIFY(QFile::setPermissions(bib, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                               QFileDevice::ReadOther));
+    const auto beschreibbar = qScopeGuard([&ordner] {
+        QFile::setPermissions(ordner, QFile::permissions(ordner) | QFileDevice::WriteOwner);
+    });
+    if (schaden == QLatin1String("Ordner 0555"))
+        QVERIFY(QFile::setPermissions(ordner, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadOther | QFileDevice::ExeOther));
+    // Another program holds the write lock for as long as the command runs.
+    const QString sperre = QStringLiteral("sperre");
+    if (schaden == QLatin1String("gesperrt")) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), sperre);
+        db.setDatabaseName(bib);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE sperre (x INTEGER)")));
+    }
+    const auto entsperren = qScopeGuard([&] {
+        if (!QSqlDatabase::contains(sperre))
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(sperre);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(sperre);
+    });
+    const QByteArray vorher = QFileInfo(bib).isFile() ? TestHome::readFile(bib) : QByteArray();
+
+    const Lauf l = run(::befehl(befehl, reportId, neu), bib, {}, home.path());
+    QCOMPARE(l.code, code);
+    if (meldung.isEmpty()) {
+        QCOMPARE(l.err, QString());
+        if (befehl == QLatin1String("check"))
+            QVERIFY2(l.out.contains(QStringLiteral("in Ordnung (100 Messreihen")),
+                     qPrintable(l.out));
+        else
+            QCOMPARE(l.out, m_intakt.value(befehl));
+    } else {
+        // Never part of a list, never an ID of a series not stored.
+        QCOMPARE(l.out, QString());
+        QVERIFY2(l.err.contains(meldung), qPrintable(l.err));
+        QVERIFY2(l.err.contains(QDir::toNativeSeparators(bib)), qPrintable(l.err));
+        if (meldung == QLatin1String("beschädigt"))
+            QVERIFY2(l.err.contains(QStringLiteral("--library-backup")), qPrintable(l.err));
+        QVERIFY2(!l.err.contains(QStringLiteral("ohne Bibliothek")), qPrintable(l.err));
+        QVERIFY2(englischImText(l.err).isEmpty(), qPrintable(l.err));
+    }
+    if (schaden != QLatin1String("gesperrt") && QFileInfo(bib).isFile())
+        QCOMPARE(TestHome::readFile(bib), vorher); // nothing written into it
+}
 
 tst_Bibliothekskommandos::Lauf tst_Bibliothekskommandos::run(const QStringList &args,
                                                              const QString &bibliothek,
-                                                             const QByteArray &eingabe)
+                                                             const QByteArray &eingabe,
+                                                             const QString &home)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -71,8 +275,8 @@ tst_Bibliothekskommandos::Lauf tst_Bibliothekskommandos::run(const QStringList &
     else
         env.insert(QStringLiteral("QUIRA8_LIBRARY"), bibliothek);
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QUIRA8_BINARY),
-            args + QStringList{QStringLiteral("--home"), m_home.path()});
+    p.start(m_programm.isEmpty() ? QStringLiteral(QUIRA8_BINARY) : m_programm,
+            args + QStringList{QStringLiteral("--home"), home.isEmpty() ? m_home.path() : home});
     p.write(eingabe);
     p.closeWriteChannel();
     Lauf l;
@@ -106,7 +310,7 @@ void tst_Bibliothekskommandos::hinzufuegenUndAuflisten()
     const QStringList l = liste.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(l.size(), 2);
     const QStringList f = l.at(0).split(QLatin1Char('\t'));
-    QCOMPARE(f.size(), 8);
+    QCOMPARE(f.size(), 9);
     QCOMPARE(f.at(0), QStringLiteral("1"));
     QVERIFY(QDateTime::fromString(f.at(1), Qt::ISODate).isValid());
     QCOMPARE(f.at(2), QStringLiteral("Müller GmbH"));
@@ -114,7 +318,9 @@ void tst_Bibliothekskommandos::hinzufuegenUndAuflisten()
     QCOMPARE(f.at(4), QStringLiteral("L-7"));
     QCOMPARE(f.at(6), QStringLiteral("µm"));
     QVERIFY(f.at(7).contains(QLatin1Char(',')));
+    QCOMPARE(f.at(8), QStringLiteral("2026-02-01")); // the header's "Datum", measured
     QCOMPARE(l.at(1).split(QLatin1Char('\t')).at(6), QStringLiteral("mm"));
+    QCOMPARE(l.at(1).split(QLatin1Char('\t')).at(8), QString()); // no date in the header
 }
 
 void tst_Bibliothekskommandos::nichtLesbareDatei()
@@ -405,6 +611,8 @@ void tst_Bibliothekskommandos::schlechteBibliothek()
         const Lauf l = run(args + QStringList{QStringLiteral("--library"), kaputt});
         QCOMPARE(l.code, 1);
         QVERIFY2(l.err.contains(kaputt), qPrintable(l.err));
+        // A command ends here: nothing goes on without the library.
+        QVERIFY2(!l.err.contains(QStringLiteral("ohne Bibliothek")), qPrintable(l.err));
         QCOMPARE(TestHome::readFile(kaputt), QByteArray("das ist keine Datenbank\n"));
     }
 }
@@ -502,6 +710,126 @@ void tst_Bibliothekskommandos::angehaltenerServer()
     const Lauf l = run({QStringLiteral("--library-list")}, bib);
     QCOMPARE(l.code, 0);
     QCOMPARE(l.out.count(QLatin1Char('\n')), 1);
+}
+
+void tst_Bibliothekskommandos::serverEndetWaehrendAdd()
+{
+    PG_BIBLIOTHEK(bib, m_pg, QStringLiteral("postgresql"), QString());
+    TestHome home;
+    QStringList dateien;
+    for (int i = 1; i <= 400; ++i) {
+        dateien.append(home.file(QStringLiteral("r%1.mes").arg(i)));
+        QVERIFY(schreiben(dateien.last(), reihe(i)));
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUIRA8_LIBRARY"), bib);
+    p.setProcessEnvironment(env);
+    p.start(m_programm, QStringList{QStringLiteral("--library-add")} + dateien +
+                            QStringList{QStringLiteral("--home"), home.path()});
+    // Stopped once the first series are in.
+    QVERIFY(p.waitForStarted(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(p.canReadLine() || p.state() != QProcess::Running, 60000);
+    QCOMPARE(p.state(), QProcess::Running);
+    QVERIFY2(m_pg.anhalten(), qPrintable(m_pg.fehler()));
+    QVERIFY(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(m_pg.wiederStarten(), qPrintable(m_pg.fehler()));
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY(out.count(QLatin1Char('\n')) < 400);
+    // One German sentence about the server, no notice of the server's own, no word of Qt's.
+    QVERIFY2(err.contains(QStringLiteral("Server")) && err.contains(QStringLiteral("beendet")),
+             qPrintable(err));
+    QVERIFY2(englischImText(err).isEmpty(), qPrintable(err));
+    QCOMPARE(err.count(QStringLiteral("Die Bibliothek")), 1);
+    QVERIFY2(!err.contains(QStringLiteral("ohne Bibliothek")), qPrintable(err));
+}
+
+void tst_Bibliothekskommandos::jedeListeIdBerichtet()
+{
+    QFETCH(QString, backend);
+    TestHome home;
+    PG_BIBLIOTHEK(bib, m_pg, backend, home.file(QStringLiteral("b.sqlite")));
+    const QString kopf = QStringLiteral("Kunde  :Abgebrochen\r\nTitel  :\r\nLos-Nr.:\r\n"
+                                        "Prüfer :\r\nDatum  :09.10.2026\r\nFirma  :\r\n"
+                                        "Min.Toleranz:\r\nMax.Toleranz:\r\n\r\n\r\n");
+    const QStringList werte = {QStringLiteral("1: 12,5 µm  FE"), QStringLiteral("2: 13,5 µm  FE"),
+                               QStringLiteral("3: 15,5 µm  FE")};
+    {
+        // A run cut off before the program started again, and an empty series.
+        Bibliothek b;
+        QVERIFY2(b.oeffnen(bib), qPrintable(b.fehler()));
+        const auto id = b.journalBeginnen(Bibliothek::herkunftOnline(), {}, kopf, false);
+        QVERIFY(b.journalErsetzen(*id, werte));
+        QSqlQuery q(QSqlDatabase::database(b.verbindung()));
+        QVERIFY(q.exec(QStringLiteral("UPDATE reihen SET journal_pid = 999999999")));
+        QVERIFY(b.einfuegen(Reihendaten::ausMes(QByteArray()), Bibliothek::herkunftDatei(), {},
+                            home.file(QStringLiteral("leer.mes"))));
+    }
+    QVERIFY(schreiben(home.file(QStringLiteral("Messreihe.mes")),
+                      Reihendaten::ausEintraegen(kopf, false, werte).mes));
+    QVERIFY(schreiben(home.file(QStringLiteral("leer.mes")), QByteArray()));
+    const Lauf liste = run({QStringLiteral("--library-list")}, bib);
+    QCOMPARE(liste.code, 0);
+    const QStringList zeilen = liste.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(zeilen.size(), 2);
+    // The journal with its readings' count, unit and mean, and the date of its header.
+    const QStringList j = zeilen.at(0).split(QLatin1Char('\t'));
+    QCOMPARE(j.at(2), QStringLiteral("Abgebrochen"));
+    QCOMPARE(j.mid(5), (QStringList{QStringLiteral("3"), QStringLiteral("µm"),
+                                    QStringLiteral("13,83"), QStringLiteral("2026-10-09")}));
+    // Each ID reports as its file does.
+    for (const QString &zeile : zeilen) {
+        const QString id = zeile.section(QLatin1Char('\t'), 0, 0);
+        const QString datei =
+            home.file(id == j.at(0) ? QStringLiteral("Messreihe.mes") : QStringLiteral("leer.mes"));
+        const Lauf ausBib = run({QStringLiteral("--report"), QLatin1Char('@') + id}, bib);
+        const Lauf ausDatei = run({QStringLiteral("--report"), datei}, bib);
+        QVERIFY2(!ausBib.err.contains(QStringLiteral("nicht in der Bibliothek")),
+                 qPrintable(ausBib.err));
+        QCOMPARE(ausBib.out, ausDatei.out);
+        QCOMPARE(ausBib.err, ausDatei.err);
+        QCOMPARE(ausBib.code, ausDatei.code);
+    }
+}
+
+void tst_Bibliothekskommandos::pflege()
+{
+    QFETCH(QString, backend);
+    TestHome home;
+    PG_BIBLIOTHEK(bib, m_pg, backend, home.file(QStringLiteral("b.sqlite")));
+    QCOMPARE(run({QStringLiteral("--library-add"), m_vorlage.filePath(QStringLiteral("r001.mes")),
+                  m_vorlage.filePath(QStringLiteral("r002.mes"))},
+                 bib)
+                 .code,
+             0);
+    const Lauf check = run({QStringLiteral("--library-check")}, bib);
+    QCOMPARE(check.code, 0);
+    QCOMPARE(check.err, QString());
+    QVERIFY2(check.out.contains(QStringLiteral("in Ordnung (2 Messreihen geprüft)")),
+             qPrintable(check.out));
+    const QString kopie = home.file(QStringLiteral("kopie.sqlite"));
+    const Lauf backup = run({QStringLiteral("--library-backup"), kopie}, bib);
+    if (backend == QLatin1String("postgresql")) {
+        // The server's own tool does that.
+        QCOMPARE(backup.code, 1);
+        QCOMPARE(backup.out, QString());
+        QVERIFY2(backup.err.contains(QStringLiteral("pg_dump")), qPrintable(backup.err));
+        QVERIFY(!QFileInfo::exists(kopie));
+        return;
+    }
+    QCOMPARE(backup.code, 0);
+    QCOMPARE(backup.err, QString());
+    QVERIFY2(backup.out.contains(QStringLiteral("(2 Messreihen)")), qPrintable(backup.out));
+    // The copy is a library of its own with the same series.
+    QCOMPARE(run({QStringLiteral("--library-list")}, kopie).out,
+             run({QStringLiteral("--library-list")}, bib).out);
+    // Never over a file.
+    const Lauf nochmal = run({QStringLiteral("--library-backup"), kopie}, bib);
+    QCOMPARE(nochmal.code, 1);
+    QVERIFY2(nochmal.err.contains(QStringLiteral("überschreibt keine Datei")),
+             qPrintable(nochmal.err));
 }
 
 // A password in --library can be read in the process list by every user: said once, with

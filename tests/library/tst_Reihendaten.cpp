@@ -8,6 +8,7 @@
 #include "Reihendaten.h"
 #include "ScriptedDialogService.h"
 #include "TestHome.h"
+#include "Win1252.h"
 
 #include <QFile>
 #include <QtTest>
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void ausMes();
     void ausZustandWieSpeichern();
     void ausEintraegen();
+    void messdatum_data();
+    void messdatum();
 };
 
 void tst_Reihendaten::ausMes_data()
@@ -126,6 +129,55 @@ void tst_Reihendaten::ausEintraegen()
     QCOMPARE(d.mittelText, QStringLiteral("3,50"));
     QVERIFY(d.mes.startsWith("unit_mm\r\n\r\nKunde  :K\r\n"));
     QVERIFY(d.mes.contains("\r\n1: 2,5 mm\r\n2: 3,5 mm\r\n3: 4,5 mm\r\n"));
+}
+
+void tst_Reihendaten::messdatum_data()
+{
+    const int jahr = QDate::currentDate().year();
+    const QString naechstes = QString::number(jahr + 1).right(2);
+    const QString uebernaechstes = QString::number(jahr + 2).right(2);
+    QTest::addColumn<QString>("datum");
+    QTest::addColumn<QString>("iso");
+    QTest::newRow("dd.MM.yyyy") << "01.02.2026"
+                                << "2026-02-01";
+    QTest::newRow("dd.MM.yy") << "03.04.25"
+                              << "2025-04-03";
+    QTest::newRow("einstellig") << "1.2.2019"
+                                << "2019-02-01";
+    QTest::newRow("Blanks um") << " 01.02.2026  "
+                               << "2026-02-01";
+    QTest::newRow("yy im nächsten Jahr")
+        << QStringLiteral("01.01.") + naechstes << QStringLiteral("%1-01-01").arg(jahr + 1);
+    QTest::newRow("yy weiter voraus: voriges Jahrhundert")
+        << QStringLiteral("01.01.") + uebernaechstes
+        << QStringLiteral("%1-01-01").arg(jahr + 2 - 100);
+    QTest::newRow("kein Tag") << "31.02.2024"
+                              << "";
+    QTest::newRow("ISO") << "2024-02-01"
+                         << "";
+    QTest::newRow("amerikanisch") << "02/01/2024"
+                                  << "";
+    QTest::newRow("Text") << "heute"
+                          << "";
+    QTest::newRow("mit Uhrzeit") << "01.02.2026 10:00"
+                                 << "";
+    QTest::newRow("leer") << ""
+                          << "";
+}
+
+void tst_Reihendaten::messdatum()
+{
+    QFETCH(QString, datum);
+    QFETCH(QString, iso);
+    QCOMPARE(Reihendaten::messdatumAus(datum), iso);
+    // Taken from the header of the file.
+    const QByteArray mes =
+        Win1252::encode(QStringLiteral("Kunde  :K\r\nTitel  :T\r\nLos-Nr.:L\r\nPrüfer :P\r\n"
+                                       "Datum  :%1\r\nFirma  :F\r\nMin.Toleranz:\r\n"
+                                       "Max.Toleranz:\r\n\r\n\r\n1: 1,5 µm  FE\r\n"
+                                       "2: 2,5 µm  FE\r\n\r\n")
+                            .arg(datum.left(20)));
+    QCOMPARE(Reihendaten::ausMes(mes).messdatum, iso);
 }
 
 QTEST_GUILESS_MAIN(tst_Reihendaten)
