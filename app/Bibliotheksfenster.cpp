@@ -274,7 +274,13 @@ void Bibliotheksfenster::trendZeigen()
         return;
     if (!m_trend)
         m_trend = new Trendansicht(this);
-    m_trend->zeigen(m_anschluss.bibliothek().eintraege(ids));
+    if (const QString grund = m_trend->zeigen(m_anschluss.bibliothek().eintraege(ids));
+        !grund.isEmpty()) {
+        m_trend->hide();
+        m_dialoge.message(grund, QString(), DialogService::Icon::Exclamation,
+                          DialogService::Buttons::Ok);
+        return;
+    }
     m_trend->show();
     m_trend->raise();
 }

@@ -8,12 +8,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -33,7 +35,8 @@ const ToolButton kToolbar1[] = {
     {2, "document-save-as", "save", "", "Messdaten speichern", "mnuSpeichern"},
     {3, "document-edit", "form", "", "Formular + Toleranz-Eingabe ", "mnuFormular"},
     {4, "document-print", "print", "", "Alles Drucken", "mnuFilePrintFullPage"},
-    {6, "x-office-document", "word", "", "Messdaten+Statistik in Word einfügen", "mnuWord"},
+    {6, "x-office-document", "word", "", "Messdaten+Statistik in Textdokument (.odt) einfügen",
+     "mnuWord"},
     {8, "help-contents", "help", "", "Hilfe", "mnuHelp1"},
 };
 
@@ -65,7 +68,14 @@ MDIMain::MDIMain(Programmzustand &state, QWidget *parent) : QMainWindow(parent),
     initResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quira8.png")));
     setObjectName(QStringLiteral("MDIMain"));
-    setWindowTitle(QStringLiteral("Statistik-Programm QUIRA- 8"));
+    m_programmtitel = QStringLiteral("Statistik-Programm QUIRA- 8");
+    setWindowTitle(m_programmtitel);
+    // The unsaved mark is a flag that many operations set and clear; the title follows it,
+    // and the series' file, on a short beat rather than at each of them.
+    auto *titeltakt = new QTimer(this);
+    titeltakt->setInterval(200);
+    connect(titeltakt, &QTimer::timeout, this, &MDIMain::titelAktualisieren);
+    titeltakt->start();
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
     // The layout fills the area as it is when the windows are shown; a smaller main window
@@ -340,6 +350,28 @@ void MDIMain::Begin(double startDisplayMs)
     activateWindow();
     m_state.OnlineAktiv = false;
     m_state.Ungespeichert = false;
+}
+
+void MDIMain::setProgrammtitel(const QString &titel)
+{
+    m_programmtitel = titel;
+    titelAktualisieren();
+}
+
+void MDIMain::titelAktualisieren()
+{
+    const bool reihe = !m_state.stat1Mess.isEmpty() && !m_state.stat1Mess.first().isEmpty();
+    QString titel = m_programmtitel;
+    if (reihe || m_state.Ungespeichert) {
+        const QString datei = m_state.stat1MessToolTip.isEmpty()
+                                  ? QStringLiteral("Unbenannt")
+                                  : QFileInfo(m_state.stat1MessToolTip).fileName();
+        titel = datei + QStringLiteral("[*] – ") + m_programmtitel.trimmed();
+    }
+    if (windowTitle() != titel)
+        setWindowTitle(titel);
+    if (isWindowModified() != m_state.Ungespeichert)
+        setWindowModified(m_state.Ungespeichert);
 }
 
 QList<ChildWindow *> MDIMain::children() const

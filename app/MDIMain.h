@@ -75,6 +75,12 @@ public:
     // Runs the handler of a menu entry; entries without one do nothing yet.
     void run(const QString &name);
 
+    // The program's caption (the port file's: " QUIRA-8 Version 17.2.0 / Gerät angeschlossen
+    // an COM3"). With a series the title starts with its file's name ("Unbenannt" for one
+    // from an instrument) and an unsaved mark "*"; the value list's tooltip keeps the path.
+    void setProgrammtitel(const QString &titel);
+    void titelAktualisieren();
+
     // Geometry of a placed window in twips (left, top, width, height).
     QRect placedTwips(const QString &name) const { return m_placed.value(name); }
 
@@ -113,4 +119,5 @@ private:
     std::function<void()> m_unload, m_end;
     QRect m_workArea;
     bool m_ending = false;
+    QString m_programmtitel;
 };

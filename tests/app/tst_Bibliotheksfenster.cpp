@@ -228,6 +228,27 @@ void tst_Bibliotheksfenster::trend()
     if (const QByteArray ordner = qgetenv("QUIRA_TEST_PNG"); !ordner.isEmpty())
         a.fenster().trend()->grab().save(QString::fromLocal8Bit(ordner) +
                                          QStringLiteral("/trend.png"));
+
+    // A field series cannot stand on a thickness axis: a message, no trend.
+    QVERIFY(
+        a.bib.einfuegen(Reihendaten::ausMes(mesMit(QStringLiteral("Feld"), QStringLiteral("Magnet"),
+                                                   {QStringLiteral("3"), QStringLiteral("4")},
+                                                   QStringLiteral("kA/m"))),
+                        Bibliothek::herkunftImport(), QStringLiteral("FL-40"), QString()));
+    a.fenster().aktualisieren();
+    QList<int> zeilen{0};
+    const BibliotheksModell &m = a.fenster().modell();
+    for (int z = 0; z < a.zeilen(); ++z)
+        if (m.data(m.index(z, BibliotheksModell::Einheit), Qt::DisplayRole) ==
+            QStringLiteral("kA/m"))
+            zeilen.append(z);
+    QCOMPARE(zeilen.size(), 2);
+    a.waehlen(zeilen);
+    a.dialoge.calls.clear();
+    a.fenster().trendZeigen();
+    QCOMPARE(a.dialoge.messages().size(), 1);
+    QVERIFY(a.dialoge.messages().first().contains(QStringLiteral("kA/m")));
+    QVERIFY(!a.fenster().trend()->isVisible());
 }
 
 void tst_Bibliotheksfenster::ordnerImportieren()

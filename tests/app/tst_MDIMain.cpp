@@ -118,7 +118,7 @@ void tst_MDIMain::menuEntries_data()
                                     << "Ctrl+B" << 11;
     QTest::newRow("Word") << "mnuWord"
                           << "mnuDatei"
-                          << "Messdaten+Statistik in Microsoft Word übernehmen"
+                          << "Messdaten+Statistik in Textdokument (.odt) übernehmen"
                           << "" << 27;
     QTest::newRow("PDF") << "mnuPdf"
                          << "mnuDatei"
@@ -294,7 +294,7 @@ void tst_MDIMain::toolbars_data()
                        << "Alles Drucken"
                        << "mnuFilePrintFullPage";
     QTest::newRow("6") << "Toolbar1_6"
-                       << "Messdaten+Statistik in Word einfügen"
+                       << "Messdaten+Statistik in Textdokument (.odt) einfügen"
                        << "mnuWord";
     QTest::newRow("8") << "Toolbar1_8"
                        << "Hilfe"

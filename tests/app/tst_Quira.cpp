@@ -50,6 +50,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QWindow>
 
 // The assembled program: menu entries reach the series, the windows show it, closing them
 // asks to save once.
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void openFileFillsWindows();
+    void titleNamesFileAndUnsavedMark();
     void closingAsksOnceAndEmptiesWindows();
     void failedSaveKeepsWindows();
     void endingAsksAfterWindowsWereClosed();
@@ -74,6 +76,7 @@ private Q_SLOTS:
     void printEntries();
     void allesDruckenNeedsActiveChild();
     void wordButtonShowsPreviewInWindowArea();
+    void exportEntriesAfterOpening_data();
     void exportEntriesAfterOpening();
     void calibrationPortMissing();
     void calibrationSaveAndSend();
@@ -159,8 +162,53 @@ void tst_Quira::openFileFillsWindows()
 
 // Open a file, then both export entries from the menu: the files named after it in mes/,
 // the PDF with the file's values and its name in the footer, the series untouched.
+// As desktop programs do: the title names the series' file and marks it unsaved.
+void tst_Quira::titleNamesFileAndUnsavedMark()
+{
+    MDIMain &m = m_quira->main();
+    QVERIFY(QTest::qWaitForWindowExposed(&m));
+    const QString programm = QStringLiteral("QUIRA-8 Version 17.2.0 / Gerät angeschlossen an COM3");
+    m.setProgrammtitel(QLatin1Char(' ') + programm);
+    const auto titel = [&m] { return m.windowHandle()->title(); };
+    QTRY_COMPARE(titel(), QLatin1Char(' ') + programm);
+
+    const QString path = m_home->file(QStringLiteral("mes/Los 9.mes"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(Win1252::encode(QStringLiteral("1: 10 µm\r\n2: 20 µm\r\n3: 30 µm\r\n\r\n")));
+    f.close();
+    m_dialogs->files.enqueue(path);
+    m.action(QStringLiteral("mnuOpen"))->trigger();
+    QTRY_COMPARE(titel(), QStringLiteral("Los 9.mes – ") + programm);
+    QCOMPARE(m.stat1->widget()->findChild<QListView *>()->toolTip(), path);
+    m_quira->state.Ungespeichert = true;
+    QTRY_COMPARE(titel(), QStringLiteral("Los 9.mes* – ") + programm);
+
+    // A series from an instrument has no file yet.
+    m_dialogs->answers.enqueue(DialogService::Answer::No);
+    QVERIFY(m_quira->reihe().Reihe_sichern());
+    m.Close_Form();
+    evaluate(QStringLiteral("1: 10 µm\r\n2: 20 µm\r\n"));
+    m_quira->state.Ungespeichert = true;
+    QTRY_COMPARE(titel(), QStringLiteral("Unbenannt* – ") + programm);
+    const QString neu = m_home->file(QStringLiteral("mes/neu.mes"));
+    m_dialogs->files.enqueue(neu);
+    QVERIFY(m_quira->reihe().mnuSpeichern_Click());
+    QTRY_COMPARE(titel(), QStringLiteral("neu.mes – ") + programm);
+}
+
+void tst_Quira::exportEntriesAfterOpening_data()
+{
+    QTest::addColumn<QString>("danach");
+    QTest::newRow("opened") << "";
+    // Evaluated again, the series is still the file's: the proposals and the footer keep it.
+    QTest::newRow("header dialog O.K.") << "mnuFormular";
+    QTest::newRow("document preview") << "mnuWord";
+}
+
 void tst_Quira::exportEntriesAfterOpening()
 {
+    QFETCH(QString, danach);
     if (!DocumentText::pdfToolMissing().isEmpty())
         QSKIP(qPrintable(DocumentText::pdfToolMissing()));
     const QString path = m_home->file(QStringLiteral("mes/Los 9.mes"));
@@ -171,6 +219,11 @@ void tst_Quira::exportEntriesAfterOpening()
     MDIMain &m = m_quira->main();
     m_dialogs->files.enqueue(path);
     m.action(QStringLiteral("mnuOpen"))->trigger();
+    if (!danach.isEmpty())
+        m.action(danach)->trigger();
+    if (danach == QLatin1String("mnuFormular"))
+        m_quira->frmTexteingabe1().okButton()->click();
+    QCOMPARE(m.stat1->widget()->findChild<QListView *>()->toolTip(), path);
     m.mnuDatei_Click();
     QVERIFY(m.action(QStringLiteral("mnuPdf"))->isEnabled());
     QVERIFY(m.action(QStringLiteral("mnuCsv"))->isEnabled());
@@ -513,7 +566,8 @@ void tst_Quira::wordButtonShowsPreviewInWindowArea()
     m.action(QStringLiteral("Toolbar1_6"))->trigger();
 
     QVERIFY(form.isVisible());
-    QVERIFY(m_quira->state.Ungespeichert);
+    // The series is as it was: nothing new to save.
+    QVERIFY(!m_quira->state.Ungespeichert);
     QVERIFY(form.Vorschau1->toPlainText().contains(QStringLiteral("2: 20,0 µm")));
     const double k = m.pxPerTwip();
     QCOMPARE(form.geometry(), QRect(m.mdiArea()->viewport()->mapToGlobal(QPoint(0, 0)),
