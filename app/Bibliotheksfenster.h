@@ -1,9 +1,10 @@
 #pragma once
 
+#include "BibliotheksModell.h"
+
 #include <QWidget>
 
 class Bibliotheksanschluss;
-class BibliotheksModell;
 class DialogService;
 class QComboBox;
 class QDateEdit;
@@ -35,6 +36,10 @@ public:
     QDateEdit *bisFeld() const { return m_bis; }
     Trendansicht *trend() const { return m_trend; }
 
+    // What it opens at (within the screen): every column in view, customer and title with
+    // room for about 20 characters.
+    QSize sizeHint() const override;
+
     QList<qint64> ausgewaehlt() const;
     void oeffnen();
     void loeschen();
@@ -43,9 +48,13 @@ public:
     void trendZeigen();
     void ordnerImportieren();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void filtern();
     void auswahlGeaendert();
+    void spaltenEinpassen();
 
     Bibliotheksanschluss &m_anschluss;
     DialogService &m_dialoge;
@@ -59,4 +68,10 @@ private:
     QPushButton *m_oeffnen = nullptr, *m_loeschen = nullptr, *m_pdf = nullptr, *m_csv = nullptr,
                 *m_trendKnopf = nullptr;
     Trendansicht *m_trend = nullptr;
+    int m_wunschBreite = 0, m_wunschHoehe = 0;
+    struct Spalte {
+        int breite = 0;     // heading and a typical entry
+        int mindestens = 0; // the heading
+    };
+    Spalte m_spalten[BibliotheksModell::SpaltenAnzahl];
 };

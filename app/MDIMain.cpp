@@ -5,6 +5,7 @@
 #include "MenuTable.h"
 #include "Programmzustand.h"
 #include "Start1.h"
+#include "Wegweiser.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,6 +18,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 const char *const kSwitches[] = {"mnuLineSwitch", "mnuBarSwitch", "mnustat1", "mnustatistic1"};
@@ -95,6 +98,13 @@ MDIMain::MDIMain(Programmzustand &state, QWidget *parent) : QMainWindow(parent),
     statistic1 = makeChild("statistic1", "Statistik");
     frmLine = makeChild("frmLine", "Liniendiagramm");
     frmBar = makeChild("frmBar", "Balkendiagramm");
+
+    // While no series is shown: where to begin. Its links run menu entries, unless an
+    // operation has the menus locked.
+    m_wegweiser = new Wegweiser(m_mdi, [this](const QString &name) {
+        if (m_actions.value(QStringLiteral("mnuDatei"))->isEnabled())
+            run(name);
+    });
 
     m_start = new Start1(this);
     m_start->setCloseHandler([this] { mnuEnd_Click(); });
@@ -313,8 +323,13 @@ void MDIMain::Form_Resize()
         m_state.Skalierung = 1.0;
     const double W = m_state.NutzBreite, H = m_state.NutzHoehe, s = m_state.Skalierung;
 
+    // The online display stands in the bar diagram's plot area, over its oldest bars: clear of
+    // both diagrams' axes and titles, and of the newest readings. Where that area is lower
+    // than the display, so is the display (its digits follow its size).
     QWidget *online = m_layoutWindows.value(QStringLiteral("Online1"));
-    place(QStringLiteral("Online1"), online, W / 6, H / 3, 5000, 3000);
+    const double onlineHoehe = std::clamp(H / 2 - kDiagrammKopf - kDiagrammFuss, 1500.0, 3000.0);
+    place(QStringLiteral("Online1"), online, kDiagrammAchse, H / 2 + kDiagrammKopf, 5000,
+          onlineHoehe);
     if (online)
         online->hide();
     // A scrolled area would shift the origin the windows are placed from.
@@ -372,6 +387,7 @@ void MDIMain::titelAktualisieren()
         setWindowTitle(titel);
     if (isWindowModified() != m_state.Ungespeichert)
         setWindowModified(m_state.Ungespeichert);
+    m_wegweiser->aktualisieren();
 }
 
 QList<ChildWindow *> MDIMain::children() const
@@ -386,6 +402,7 @@ void MDIMain::Open_Form()
         w->show();
     for (const char *name : kSwitches)
         m_actions.value(QString::fromLatin1(name))->setChecked(true);
+    m_wegweiser->aktualisieren();
 }
 
 void MDIMain::Close_Form()
@@ -403,6 +420,7 @@ void MDIMain::Close_Form()
     m_state.stat1MessToolTip.clear();
     m_state.zeige_statToolTip.clear();
     run(QStringLiteral("ToolTipsChanged"));
+    m_wegweiser->aktualisieren();
 }
 
 void MDIMain::switchWindow(ChildWindow *window, const QString &switchName)
@@ -415,6 +433,7 @@ void MDIMain::switchWindow(ChildWindow *window, const QString &switchName)
         window->show();
         sw->setChecked(true);
     }
+    m_wegweiser->aktualisieren();
     yield();
 }
 
@@ -429,6 +448,7 @@ void MDIMain::closeAllChildren()
     if (m_unload)
         m_unload();
     UpdateMenu();
+    m_wegweiser->aktualisieren();
 }
 
 ChildWindow *MDIMain::activeChild() const

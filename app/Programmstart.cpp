@@ -1,12 +1,14 @@
 #include "Programmstart.h"
 
 #include "Bibliotheksanschluss.h"
+#include "Bildschirmrand.h"
 #include "ComPortAuswahl.h"
 #include "MDIMain.h"
 #include "PortMap.h"
 #include "ProgramFolder.h"
 #include "Quira.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -31,6 +33,8 @@ Programmstart::Programmstart(const QString &home, const QString &library, Dialog
         beispieleSchreiben(ProgramFolder::file(QStringLiteral("mes/Beispiele")));
     m_mitBibliothek = m_bibliothek.oeffnen(Bibliothek::standardOrt(library));
     m_quira = std::make_unique<Quira>(dialoge, clipboard, desktop);
+    // Every window the program opens keeps inside the screen.
+    qApp->installEventFilter(new Bildschirmrand(&m_quira->main()));
     if (m_mitBibliothek)
         m_quira->bibliothekAnschliessen(m_bibliothek);
 }

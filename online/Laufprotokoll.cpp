@@ -13,9 +13,11 @@ Laufprotokoll::Laufprotokoll(QWidget *parent) : QWidget(parent, Qt::Window)
     setWindowTitle(QStringLiteral("Meldungen der Online-Messung"));
     m_text = new QPlainTextEdit(this);
     m_text->setReadOnly(true);
+    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_text->setPlaceholderText(QStringLiteral("Keine Meldungen."));
-    auto *knoepfe = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    m_schliessen = knoepfe->button(QDialogButtonBox::Close);
+    auto *knoepfe = new QDialogButtonBox(this);
+    m_schliessen = knoepfe->addButton(QStringLiteral("Schließen"), QDialogButtonBox::RejectRole);
     connect(knoepfe, &QDialogButtonBox::rejected, this, &QWidget::close);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_text);
@@ -29,6 +31,9 @@ void Laufprotokoll::hinzufuegen(const QString &text)
 {
     const QString eintrag =
         QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + text;
+    // A blank line between notes of several lines.
+    if (!m_eintraege.isEmpty())
+        m_text->appendPlainText(QString());
     m_eintraege.append(eintrag);
     m_text->appendPlainText(eintrag);
 }

@@ -174,6 +174,7 @@ Online1::Online1(Programmzustand &zustand, QWidget *parent)
     cmdMeldungen->setFocusPolicy(Qt::NoFocus);
     cmdMeldungen->hide();
     connect(cmdMeldungen, &QPushButton::clicked, m_protokoll, &Laufprotokoll::zeigen);
+    lblHinweis->hide();
     auto *statuszeile = new QHBoxLayout;
     statuszeile->setSpacing(6);
     statuszeile->addWidget(lblHinweis, 1);
@@ -185,8 +186,9 @@ Online1::Online1(Programmzustand &zustand, QWidget *parent)
     raster->addWidget(OnlineText1, 0, 0, 1, 2);
     raster->addWidget(AdwText1, 1, 0);
     raster->addWidget(AdwText_Unit, 1, 1);
-    raster->addLayout(statuszeile, 2, 0);
     raster->addWidget(Ende1, 2, 1);
+    // Below it the status line, the whole width, once a note has come.
+    raster->addLayout(statuszeile, 3, 0, 1, 2);
     raster->setColumnStretch(0, 3);
     raster->setColumnStretch(1, 1);
     raster->setRowStretch(1, 1);
@@ -232,8 +234,9 @@ void Online1::setHilfethema(int thema)
 void Online1::hinweis(const QString &text)
 {
     m_protokoll->hinzufuegen(text);
-    m_hinweis = m_protokoll->eintraege().constLast();
+    m_hinweis = text;
     cmdMeldungen->setText(QStringLiteral("Meldungen (%1)...").arg(m_protokoll->eintraege().size()));
+    lblHinweis->show();
     cmdMeldungen->show();
     hinweisZeigen();
 }
@@ -242,6 +245,7 @@ void Online1::hinweiseLeeren()
 {
     m_protokoll->leeren();
     m_hinweis.clear();
+    lblHinweis->hide();
     cmdMeldungen->hide();
     hinweisZeigen();
 }

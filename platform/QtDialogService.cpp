@@ -1,8 +1,14 @@
 #include "QtDialogService.h"
 
+#include "Bildschirmrand.h"
+
 #include <QColorDialog>
+#include <QHeaderView>
+#include <QListView>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QSplitter>
+#include <QTreeView>
 
 namespace {
 QColor fromWindows(quint32 bgr)
@@ -86,6 +92,25 @@ std::unique_ptr<QFileDialog> QtDialogService::fileDialog(const FileRequest &requ
     }
     if (!request.fileName.isEmpty())
         dlg->selectFile(request.fileName);
+    // Qt's own dialog (the desktop's brings its own sizes) opens too small for its columns:
+    // type and date were cut, and the places beside them.
+    const QFontMetrics fm(dlg->font());
+    dlg->resize(
+        Bildschirmrand::begrenzt(m_parent ? m_parent : dlg.get(),
+                                 QSize(fm.averageCharWidth() * 130, fm.lineSpacing() * 32)));
+    if (auto *liste = dlg->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *kopf = liste->header();
+        kopf->setStretchLastSection(false);
+        kopf->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int i = 1; i < kopf->count(); ++i)
+            kopf->setSectionResizeMode(i, QHeaderView::ResizeToContents);
+    }
+    auto *orte = dlg->findChild<QListView *>(QStringLiteral("sidebar"));
+    auto *teilung = dlg->findChild<QSplitter *>(QStringLiteral("splitter"));
+    if (orte && teilung && teilung->count() == 2) {
+        const int breite = orte->sizeHintForColumn(0) + 2 * orte->frameWidth() + fm.height() + 8;
+        teilung->setSizes({breite, qMax(breite, dlg->width() - breite)});
+    }
     return dlg;
 }
 

@@ -1,7 +1,9 @@
+#include "AbgeschnitteneTexte.h"
 #include "Bibliothek.h"
 #include "BibliotheksModell.h"
 #include "Bibliotheksanschluss.h"
 #include "Bibliotheksfenster.h"
+#include "Bildschirmrand.h"
 #include "MDIMain.h"
 #include "MesText.h"
 #include "PgTestServer.h"
@@ -15,7 +17,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -74,6 +78,8 @@ private Q_SLOTS:
     void trend_data() { pgBackends(); }
     void trend();
     void ordnerImportieren();
+    void spaltenImBild_data();
+    void spaltenImBild();
 };
 
 void tst_Bibliotheksfenster::oeffnetMitAllen()
@@ -276,6 +282,55 @@ void tst_Bibliotheksfenster::ordnerImportieren()
     a.fenster().ordnerImportieren();
     QCOMPARE(a.bib.anzahl(), 5);
     QVERIFY(a.dialoge.calls.last().text.contains(QStringLiteral("2 waren schon")));
+}
+
+void tst_Bibliotheksfenster::spaltenImBild_data()
+{
+    QTest::addColumn<QRect>("bildschirm"); // less a task bar
+    QTest::addColumn<bool>("alles");       // every column at its full width
+    QTest::newRow("1024x768") << QRect(0, 0, 1024, 728) << false;
+    QTest::newRow("1600x1000") << QRect(0, 0, 1600, 960) << true;
+}
+
+// At its size on the screen every column is in view, the last one too; customer and title
+// keep room for a name.
+void tst_Bibliotheksfenster::spaltenImBild()
+{
+    QFETCH(QRect, bildschirm);
+    QFETCH(bool, alles);
+    Aufbau a;
+    Bibliotheksfenster &f = a.fenster();
+    f.resize(f.sizeHint().boundedTo(Bildschirmrand::platz(bildschirm)));
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QCoreApplication::processEvents();
+    QTableView *t = f.tabelle();
+    QHeaderView *kopf = t->horizontalHeader();
+    const int letzte = BibliotheksModell::SpaltenAnzahl - 1;
+    QVERIFY2(kopf->sectionViewportPosition(letzte) + kopf->sectionSize(letzte) <=
+                 t->viewport()->width(),
+             qPrintable(QStringLiteral("%1 + %2 > %3")
+                            .arg(kopf->sectionViewportPosition(letzte))
+                            .arg(kopf->sectionSize(letzte))
+                            .arg(t->viewport()->width())));
+    QVERIFY(!t->horizontalScrollBar()->isVisible());
+    const int name = t->fontMetrics().horizontalAdvance(QStringLiteral("Meier Stahlbau"));
+    QVERIFY2(kopf->sectionSize(BibliotheksModell::Kunde) >= name,
+             qPrintable(QStringLiteral("%1 %2 %3")
+                            .arg(kopf->sectionSize(BibliotheksModell::Kunde))
+                            .arg(name)
+                            .arg(f.width())));
+    QVERIFY(kopf->sectionSize(BibliotheksModell::Titel) >= name);
+    // Headings show whole; on the larger screen the widest verdict too.
+    for (int i = 0; i <= letzte; ++i) {
+        const QString text = t->model()->headerData(i, Qt::Horizontal).toString();
+        QVERIFY2(kopf->sectionSize(i) >= kopf->fontMetrics().horizontalAdvance(text),
+                 qPrintable(text));
+    }
+    if (alles)
+        QVERIFY(
+            kopf->sectionSize(BibliotheksModell::Urteil) >=
+            t->fontMetrics().horizontalAdvance(QStringLiteral("IMO PSPC 90/10: nicht erfüllt")));
+    AbgeschnitteneTexte::savePng(&f, QStringLiteral("Bibliothek-") + QTest::currentDataTag());
 }
 
 QTEST_MAIN(tst_Bibliotheksfenster)

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTest>
 
 // The program as a new user starts it: no dialog, the main window, a port file and the
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void ersterStart();
     void beispieleNurImNeuenOrdner();
     void beispieleWieVomProgrammGespeichert();
+    void fensterBleibenImBild();
 };
 
 namespace {
@@ -153,6 +155,21 @@ void tst_Programmstart::beispieleWieVomProgrammGespeichert()
     QVERIFY(einheiten.contains(QStringLiteral("µm")));
     QVERIFY(einheiten.contains(QStringLiteral("mils")));
     QVERIFY(einheiten.contains(QStringLiteral("A/cm")));
+}
+
+// A window the program opens larger than the screen opens within it.
+void tst_Programmstart::fensterBleibenImBild()
+{
+    TestHome home;
+    Start s;
+    s.starten(home.file(QStringLiteral("quira8")));
+    QWidget fenster(&s.start->quira().main(), Qt::Window);
+    fenster.resize(5000, 4000);
+    fenster.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fenster));
+    const QRect bildschirm = fenster.screen()->availableGeometry();
+    QVERIFY2(bildschirm.contains(fenster.frameGeometry()),
+             qPrintable(QStringLiteral("%1 x %2").arg(fenster.width()).arg(fenster.height())));
 }
 
 QTEST_MAIN(tst_Programmstart)
