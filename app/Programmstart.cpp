@@ -76,9 +76,10 @@ bool Programmstart::beispieleSchreiben(const QString &ordner)
         if (QFileInfo::exists(ziel))
             continue;
         QFile quelle(name);
+        const QByteArray bytes = quelle.open(QIODevice::ReadOnly) ? quelle.readAll() : QByteArray();
         QSaveFile datei(ziel);
-        ok = quelle.open(QIODevice::ReadOnly) && datei.open(QIODevice::WriteOnly) &&
-             datei.write(quelle.readAll()) >= 0 && datei.commit() && ok;
+        ok = !bytes.isEmpty() && datei.open(QIODevice::WriteOnly) &&
+             datei.write(bytes) == bytes.size() && datei.commit() && ok;
     }
     return ok;
 }

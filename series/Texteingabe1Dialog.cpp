@@ -91,18 +91,23 @@ Texteingabe1Dialog::Texteingabe1Dialog(Messreihe &reihe, QWidget *parent)
         layout.add(l, r);
         return l;
     };
-    const auto edit = [this, &layout](const QString &name, int maxLength, QRect r, QChar typical) {
+    const auto edit = [this, &layout](const QString &name, int maxLength, QRect r, QChar typical,
+                                      TippLimit *limit = nullptr) {
         auto *e = new QLineEdit(this);
         e->setObjectName(name);
-        if (maxLength == ToleranzLimit::kZeichen) {
-            e->setValidator(new ToleranzLimit(maxLength, e));
-            e->setToolTip(QStringLiteral("Eine Zahl mit höchstens 4 Zeichen, z. B. 12,5 oder "
-                                         "120: so viel Platz hat die Toleranz in der "
-                                         "Messdatei.\nLeer: keine Toleranz."));
-        } else {
-            e->setValidator(new TippLimit(maxLength, e));
-        }
+        if (!limit)
+            limit = new TippLimit(maxLength, e);
+        limit->setParent(e);
+        e->setValidator(limit);
         layout.add(e, r, QString(maxLength, typical));
+        return e;
+    };
+    const auto toleranz = [&edit](const QString &name, QRect r) {
+        QLineEdit *e = edit(name, ToleranzLimit::kZeichen, r, u'0',
+                            new ToleranzLimit(ToleranzLimit::kZeichen, nullptr));
+        e->setToolTip(QStringLiteral("Eine Zahl mit höchstens 4 Zeichen, z. B. 12,5 oder 120: so "
+                                     "viel Platz hat die Toleranz in der Messdatei.\nLeer: keine "
+                                     "Toleranz."));
         return e;
     };
 
@@ -114,11 +119,11 @@ Texteingabe1Dialog::Texteingabe1Dialog(Messreihe &reihe, QWidget *parent)
     }
     label(QStringLiteral("lblTolmin1"), QStringLiteral("Min.Toleranz:"),
           QRect(120, 3240, 1080, 276));
-    m_tolmin = edit(QStringLiteral("txtTolmin"), 4, QRect(1320, 3120, 492, 345), u'0');
+    m_tolmin = toleranz(QStringLiteral("txtTolmin"), QRect(1320, 3120, 492, 345));
     m_micron[1] = label(QStringLiteral("lblmicron1_1"), z.lblmicron, QRect(1920, 3240, 1920, 276));
     label(QStringLiteral("lblTolmax1"), QStringLiteral("Max.Toleranz:"),
           QRect(120, 3600, 1080, 276));
-    m_tolmax = edit(QStringLiteral("txtTolmax"), 4, QRect(1320, 3480, 492, 345), u'0');
+    m_tolmax = toleranz(QStringLiteral("txtTolmax"), QRect(1320, 3480, 492, 345));
     m_micron[0] = label(QStringLiteral("lblmicron1_0"), z.lblmicron, QRect(1920, 3600, 1800, 276));
 
     m_ok = new QPushButton(QStringLiteral("&OK"), this);
