@@ -32,6 +32,7 @@ private Q_SLOTS:
     void messageBox();
     void fileDialog_data();
     void fileDialog();
+    void fileDialogShowsColumns_data();
     void fileDialogShowsColumns();
 };
 
@@ -110,21 +111,34 @@ void tst_QtDialogService::fileDialog()
     QCOMPARE(dlg->nameFilters(), QStringList{QStringLiteral("Messdatenfiles (*.mes)")});
 }
 
+void tst_QtDialogService::fileDialogShowsColumns_data()
+{
+    QTest::addColumn<bool>("ordner");
+    QTest::newRow("file") << false;
+    QTest::newRow("folder") << true;
+}
+
 // Qt's own file dialog opens wide enough for its columns and places, within the screen.
 void tst_QtDialogService::fileDialogShowsColumns()
 {
-    QTemporaryDir ordner;
+    QFETCH(bool, ordner);
+    QTemporaryDir tmp;
     for (const char *name : {"Brueckentraeger_B12.mes", "Aluminiumprofil_NFE.mes", "a.mes"}) {
-        QFile f(ordner.filePath(QString::fromLatin1(name)));
+        if (ordner) {
+            QVERIFY(QDir(tmp.path()).mkdir(QString::fromLatin1(name).chopped(4)));
+            continue;
+        }
+        QFile f(tmp.filePath(QString::fromLatin1(name)));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("1: 10,0 \xb5m\r\n");
     }
     QtDialogService service;
     DialogService::FileRequest request;
     request.title = QStringLiteral("Öffnen");
-    request.directory = ordner.path();
+    request.directory = tmp.path();
     request.filter = QStringLiteral("Messdatenfiles (*.mes)");
-    const auto dlg = service.fileDialog(request, QFileDialog::AcceptOpen);
+    const auto dlg = ordner ? service.folderDialog(request)
+                            : service.fileDialog(request, QFileDialog::AcceptOpen);
     QVERIFY(dlg->size().width() <=
             Bildschirmrand::platz(dlg->screen()->availableGeometry()).width());
     dlg->show();
@@ -133,7 +147,8 @@ void tst_QtDialogService::fileDialogShowsColumns()
     QVERIFY(liste);
     QTRY_COMPARE(liste->model()->rowCount(liste->rootIndex()), 3);
     QCoreApplication::processEvents();
-    AbgeschnitteneTexte::savePng(dlg.get(), QStringLiteral("Dateidialog"));
+    AbgeschnitteneTexte::savePng(dlg.get(),
+                                 QStringLiteral("Dateidialog-") + QTest::currentDataTag());
     QHeaderView *kopf = liste->header();
     for (int i = 0; i < kopf->count(); ++i) {
         const QString text = liste->model()->headerData(i, Qt::Horizontal).toString();
