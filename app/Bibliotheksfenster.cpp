@@ -4,6 +4,7 @@
 #include "BibliotheksModell.h"
 #include "Bibliotheksanschluss.h"
 #include "Bibliothekskommandos.h"
+#include "Bildschirmrand.h"
 #include "DialogService.h"
 #include "Kommandozeilenexport.h"
 #include "ProgramFolder.h"
@@ -37,7 +38,6 @@ Bibliotheksfenster::Bibliotheksfenster(Bibliotheksanschluss &anschluss, DialogSe
     const bool nurLesen = anschluss.bibliothek().nurLesen();
     setWindowTitle(QStringLiteral("Bibliothek – ") + anschluss.bibliothek().name() +
                    (nurLesen ? QStringLiteral(" (schreibgeschützt)") : QString()));
-    resize(1280, 560);
 
     m_suche = new QLineEdit;
     m_suche->setPlaceholderText(
@@ -86,10 +86,40 @@ Bibliotheksfenster::Bibliotheksfenster(Bibliotheksanschluss &anschluss, DialogSe
     m_tabelle->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tabelle->verticalHeader()->hide();
     m_tabelle->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    m_tabelle->horizontalHeader()->setStretchLastSection(true);
-    const int breiten[] = {120, 85, 140, 140, 80, 90, 60, 60, 80, 70, 70, 100};
-    for (int i = 0; i < int(std::size(breiten)); ++i)
-        m_tabelle->setColumnWidth(i, breiten[i]);
+    // Every column as wide as its heading and a typical entry, customer and title about 20
+    // characters; on a smaller screen they give up room so that every column stays in view
+    // (spaltenEinpassen).
+    QHeaderView *kopf = m_tabelle->horizontalHeader();
+    kopf->setStretchLastSection(false);
+    const QFontMetrics fm = m_tabelle->fontMetrics();
+    const QFontMetrics kopfFm = kopf->fontMetrics();
+    const char16_t *const beispiele[BibliotheksModell::SpaltenAnzahl] = {
+        u"00.00.0000 00:00",
+        u"00.00.0000",
+        u"Stahlbau Krämer GmbH",
+        u"Brückenträger B12",
+        u"L-0000",
+        u"M. Mustermann",
+        u"0000",
+        u"mils",
+        u"0000,00",
+        u"0000,00",
+        u"0000,00",
+        u"IMO PSPC 90/10: nicht erfüllt",
+        u"Online-Messung: Los 12.mes"};
+    m_wunschBreite = 40;
+    for (int i = 0; i < BibliotheksModell::SpaltenAnzahl; ++i) {
+        // The heading with room for the sort mark, an entry with the cell's margins.
+        const int ueberschrift =
+            kopfFm.horizontalAdvance(
+                m_modell->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString()) +
+            kopfFm.height() + 8;
+        m_spalten[i] = {
+            qMax(ueberschrift, fm.horizontalAdvance(QString::fromUtf16(beispiele[i])) + 12),
+            ueberschrift};
+        m_wunschBreite += m_spalten[i].breite;
+    }
+    m_tabelle->viewport()->installEventFilter(this);
     connect(m_tabelle, &QTableView::doubleClicked, this, &Bibliotheksfenster::oeffnen);
     connect(m_tabelle->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &Bibliotheksfenster::auswahlGeaendert);
@@ -126,9 +156,65 @@ Bibliotheksfenster::Bibliotheksfenster(Bibliotheksanschluss &anschluss, DialogSe
     layout->addWidget(m_tabelle, 1);
     layout->addLayout(knoepfe);
 
+    m_wunschBreite = qMax(m_wunschBreite, layout->minimumSize().width());
+    m_wunschHoehe = fm.lineSpacing() * 30;
+    resize(Bildschirmrand::begrenzt(this, sizeHint()));
+
     connect(m_suche, &QLineEdit::textChanged, this, &Bibliotheksfenster::filtern);
     connect(m_einheit, &QComboBox::currentIndexChanged, this, &Bibliotheksfenster::filtern);
     aktualisieren();
+}
+
+bool Bibliotheksfenster::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tabelle->viewport() && event->type() == QEvent::Resize)
+        spaltenEinpassen();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Bibliotheksfenster::spaltenEinpassen()
+{
+    using M = BibliotheksModell;
+    const int platz = m_tabelle->viewport()->width();
+    int breiten[M::SpaltenAnzahl];
+    int summe = 0;
+    for (int i = 0; i < M::SpaltenAnzahl; ++i)
+        summe += breiten[i] = m_spalten[i].breite;
+    // What is too much comes first from customer and title (down to 16 characters), then
+    // from the inspector and the verdict, then from customer and title again; what is left
+    // over goes to customer and title. Each group gives in proportion to what it can.
+    const int zeichen = m_tabelle->fontMetrics().averageCharWidth();
+    const auto abgeben = [&](std::initializer_list<int> spalten, int bis) {
+        int kann = 0;
+        for (int i : spalten)
+            kann += qMax(0, breiten[i] - qMax(bis, m_spalten[i].mindestens));
+        const int zuviel = qMin(summe - platz, kann);
+        if (zuviel <= 0)
+            return;
+        int rest = zuviel;
+        for (int i : spalten) {
+            const int anteil = qMax(0, breiten[i] - qMax(bis, m_spalten[i].mindestens));
+            const int weg = qMin(rest, (zuviel * anteil + kann - 1) / kann);
+            breiten[i] -= weg;
+            rest -= weg;
+        }
+        summe -= zuviel - rest;
+    };
+    abgeben({M::Kunde, M::Titel}, 16 * zeichen);
+    abgeben({M::Urteil, M::Pruefer, M::Herkunft}, 0);
+    abgeben({M::Kunde, M::Titel}, 0);
+    if (summe < platz) {
+        const int mehr = platz - summe;
+        breiten[M::Kunde] += mehr / 2;
+        breiten[M::Titel] += mehr - mehr / 2;
+    }
+    for (int i = 0; i < M::SpaltenAnzahl; ++i)
+        m_tabelle->setColumnWidth(i, breiten[i]);
+}
+
+QSize Bibliotheksfenster::sizeHint() const
+{
+    return QSize(m_wunschBreite, m_wunschHoehe);
 }
 
 void Bibliotheksfenster::aktualisieren()
@@ -295,7 +381,13 @@ void Bibliotheksfenster::trendZeigen()
         return;
     if (!m_trend)
         m_trend = new Trendansicht(this);
-    m_trend->zeigen(m_anschluss.bibliothek().eintraege(ids));
+    if (const QString grund = m_trend->zeigen(m_anschluss.bibliothek().eintraege(ids));
+        !grund.isEmpty()) {
+        m_trend->hide();
+        m_dialoge.message(grund, QString(), DialogService::Icon::Exclamation,
+                          DialogService::Buttons::Ok);
+        return;
+    }
     m_trend->show();
     m_trend->raise();
 }

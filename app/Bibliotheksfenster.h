@@ -1,9 +1,10 @@
 #pragma once
 
+#include "BibliotheksModell.h"
+
 #include <QWidget>
 
 class Bibliotheksanschluss;
-class BibliotheksModell;
 class DialogService;
 class QComboBox;
 class QDateEdit;
@@ -37,6 +38,10 @@ public:
     QComboBox *datumArtFeld() const { return m_datumArt; }
     Trendansicht *trend() const { return m_trend; }
 
+    // What it opens at (within the screen): every column in view, customer and title with
+    // room for about 20 characters.
+    QSize sizeHint() const override;
+
     QList<qint64> ausgewaehlt() const;
     void oeffnen();
     void loeschen();
@@ -45,10 +50,14 @@ public:
     void trendZeigen();
     void ordnerImportieren();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void filtern();
     void lesefehler();
     void auswahlGeaendert();
+    void spaltenEinpassen();
 
     Bibliotheksanschluss &m_anschluss;
     DialogService &m_dialoge;
@@ -64,4 +73,10 @@ private:
                 *m_trendKnopf = nullptr, *m_importieren = nullptr;
     bool m_lesefehlerGemeldet = false;
     Trendansicht *m_trend = nullptr;
+    int m_wunschBreite = 0, m_wunschHoehe = 0;
+    struct Spalte {
+        int breite = 0;     // heading and a typical entry
+        int mindestens = 0; // the heading
+    };
+    Spalte m_spalten[BibliotheksModell::SpaltenAnzahl];
 };

@@ -167,16 +167,15 @@ QStringList Handbuchbilder::erzeugen(const QString &ordner)
         start.setFortschritt(96);
         start.setFortschrittSichtbar(true);
         start.show();
-        // Below the picture, the prompt and the progress bar the window is empty.
-        const int unten =
-            std::max(start.DatenScroll1->geometry().bottom(), start.Picture2->geometry().bottom()) +
-            16;
-        bild(&start, QStringLiteral("uebertragung.png"), QRect(0, 0, start.width(), unten));
+        bild(&start, QStringLiteral("uebertragung.png"));
         start.hide();
 
         Online1 &online = q.online1();
         online.setWert(QStringLiteral("51.3"));
         online.setEinheit(QStringLiteral("µm"));
+        // At its full size, as a large screen shows it (the small main window here would
+        // give it the little room of its bar diagram).
+        online.resize(qRound(5000 / 15.0), qRound(3000 / 15.0));
         online.show();
         bild(&online, QStringLiteral("online.png"));
         online.hide();

@@ -6,15 +6,20 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -100,6 +105,9 @@ Hilfefenster::Hilfefenster(Desktop &desktop, DialogService &dialogs, QWidget *pa
     Anzeige->setOpenExternalLinks(false);
     connect(Anzeige, &QTextBrowser::anchorClicked, this, &Hilfefenster::linkGeklickt);
     connect(Anzeige, &QTextBrowser::sourceChanged, this, &Hilfefenster::inhaltFolgen);
+    // The pictures of a page shrink to the window's width, as the text does.
+    connect(Anzeige, &QTextBrowser::sourceChanged, this, &Hilfefenster::bilderEinpassen);
+    Anzeige->viewport()->installEventFilter(this);
     connect(Anzeige, &QTextBrowser::backwardAvailable, cmdZurueck, &QWidget::setEnabled);
     connect(Anzeige, &QTextBrowser::forwardAvailable, cmdVor, &QWidget::setEnabled);
     cmdZurueck->setEnabled(false);
@@ -170,6 +178,48 @@ void Hilfefenster::einpassen(const QRect &verfuegbar)
         Inhalt->verticalScrollBar()->sizeHint().width() + 2 * Inhalt->frameWidth() + 12;
     const int inhalt = std::min(breitester + rand, breite / 2);
     m_teilung->setSizes({inhalt, breite - inhalt});
+}
+
+bool Hilfefenster::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Anzeige->viewport() && event->type() == QEvent::Resize)
+        bilderEinpassen();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Hilfefenster::bilderEinpassen()
+{
+    QTextDocument *doc = Anzeige->document();
+    const qreal platz = Anzeige->viewport()->width() - 2 * doc->documentMargin() - 8;
+    if (platz <= 0)
+        return;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment teil = it.fragment();
+            if (!teil.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat bild = teil.charFormat().toImageFormat();
+            const QVariant daten = doc->resource(QTextDocument::ImageResource, QUrl(bild.name()));
+            QSize gross;
+            if (daten.canConvert<QImage>())
+                gross = daten.value<QImage>().size();
+            if (gross.isEmpty() && daten.canConvert<QPixmap>())
+                gross = daten.value<QPixmap>().size();
+            if (gross.isEmpty())
+                gross = QImage::fromData(daten.toByteArray()).size();
+            if (gross.isEmpty())
+                continue;
+            const qreal breite = qMin<qreal>(gross.width(), platz);
+            if (qAbs(bild.width() - breite) < 1)
+                continue;
+            bild.setWidth(breite);
+            bild.setHeight(gross.height() * breite / gross.width());
+            QTextCursor c(doc);
+            c.setPosition(teil.position());
+            c.setPosition(teil.position() + teil.length(), QTextCursor::KeepAnchor);
+            c.setCharFormat(bild);
+        }
+    }
 }
 
 QUrl Hilfefenster::quelle() const

@@ -45,7 +45,12 @@ public:
     QToolButton *cmdWeiter = nullptr;
     QLabel *lblSuche = nullptr;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The page's pictures at most as wide as the view; they keep their proportions.
+    void bilderEinpassen();
     QSplitter *m_teilung = nullptr;
     void linkGeklickt(const QUrl &url);
     void inhaltFolgen(const QUrl &url);

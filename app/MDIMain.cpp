@@ -5,16 +5,21 @@
 #include "MenuTable.h"
 #include "Programmzustand.h"
 #include "Start1.h"
+#include "Wegweiser.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 const char *const kSwitches[] = {"mnuLineSwitch", "mnuBarSwitch", "mnustat1", "mnustatistic1"};
@@ -33,7 +38,8 @@ const ToolButton kToolbar1[] = {
     {2, "document-save-as", "save", "", "Messdaten speichern", "mnuSpeichern"},
     {3, "document-edit", "form", "", "Formular + Toleranz-Eingabe ", "mnuFormular"},
     {4, "document-print", "print", "", "Alles Drucken", "mnuFilePrintFullPage"},
-    {6, "x-office-document", "word", "", "Messdaten+Statistik in Word einfügen", "mnuWord"},
+    {6, "x-office-document", "word", "", "Messdaten+Statistik in Textdokument (.odt) einfügen",
+     "mnuWord"},
     {8, "help-contents", "help", "", "Hilfe", "mnuHelp1"},
 };
 
@@ -65,7 +71,14 @@ MDIMain::MDIMain(Programmzustand &state, QWidget *parent) : QMainWindow(parent),
     initResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quira8.png")));
     setObjectName(QStringLiteral("MDIMain"));
-    setWindowTitle(QStringLiteral("Statistik-Programm QUIRA- 8"));
+    m_programmtitel = QStringLiteral("Statistik-Programm QUIRA- 8");
+    setWindowTitle(m_programmtitel);
+    // The unsaved mark is a flag that many operations set and clear; the title follows it,
+    // and the series' file, on a short beat rather than at each of them.
+    auto *titeltakt = new QTimer(this);
+    titeltakt->setInterval(200);
+    connect(titeltakt, &QTimer::timeout, this, &MDIMain::titelAktualisieren);
+    titeltakt->start();
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
     // The layout fills the area as it is when the windows are shown; a smaller main window
@@ -85,6 +98,13 @@ MDIMain::MDIMain(Programmzustand &state, QWidget *parent) : QMainWindow(parent),
     statistic1 = makeChild("statistic1", "Statistik");
     frmLine = makeChild("frmLine", "Liniendiagramm");
     frmBar = makeChild("frmBar", "Balkendiagramm");
+
+    // While no series is shown: where to begin. Its links run menu entries, unless an
+    // operation has the menus locked.
+    m_wegweiser = new Wegweiser(m_mdi, [this](const QString &name) {
+        if (m_actions.value(QStringLiteral("mnuDatei"))->isEnabled())
+            run(name);
+    });
 
     m_start = new Start1(this);
     m_start->setCloseHandler([this] { mnuEnd_Click(); });
@@ -303,8 +323,13 @@ void MDIMain::Form_Resize()
         m_state.Skalierung = 1.0;
     const double W = m_state.NutzBreite, H = m_state.NutzHoehe, s = m_state.Skalierung;
 
+    // The online display stands in the bar diagram's plot area, over its oldest bars: clear of
+    // both diagrams' axes and titles, and of the newest readings. Where that area is lower
+    // than the display, so is the display (its digits follow its size).
     QWidget *online = m_layoutWindows.value(QStringLiteral("Online1"));
-    place(QStringLiteral("Online1"), online, W / 6, H / 3, 5000, 3000);
+    const double onlineHoehe = std::clamp(H / 2 - kDiagrammKopf - kDiagrammFuss, 1500.0, 3000.0);
+    place(QStringLiteral("Online1"), online, kDiagrammAchse, H / 2 + kDiagrammKopf, 5000,
+          onlineHoehe);
     if (online)
         online->hide();
     // A scrolled area would shift the origin the windows are placed from.
@@ -342,6 +367,29 @@ void MDIMain::Begin(double startDisplayMs)
     m_state.Ungespeichert = false;
 }
 
+void MDIMain::setProgrammtitel(const QString &titel)
+{
+    m_programmtitel = titel;
+    titelAktualisieren();
+}
+
+void MDIMain::titelAktualisieren()
+{
+    const bool reihe = !m_state.stat1Mess.isEmpty() && !m_state.stat1Mess.first().isEmpty();
+    QString titel = m_programmtitel;
+    if (reihe || m_state.Ungespeichert) {
+        const QString datei = m_state.stat1MessToolTip.isEmpty()
+                                  ? QStringLiteral("Unbenannt")
+                                  : QFileInfo(m_state.stat1MessToolTip).fileName();
+        titel = datei + QStringLiteral("[*] – ") + m_programmtitel.trimmed();
+    }
+    if (windowTitle() != titel)
+        setWindowTitle(titel);
+    if (isWindowModified() != m_state.Ungespeichert)
+        setWindowModified(m_state.Ungespeichert);
+    m_wegweiser->aktualisieren();
+}
+
 QList<ChildWindow *> MDIMain::children() const
 {
     return {stat1, statistic1, frmLine, frmBar};
@@ -354,6 +402,7 @@ void MDIMain::Open_Form()
         w->show();
     for (const char *name : kSwitches)
         m_actions.value(QString::fromLatin1(name))->setChecked(true);
+    m_wegweiser->aktualisieren();
 }
 
 void MDIMain::Close_Form()
@@ -371,6 +420,7 @@ void MDIMain::Close_Form()
     m_state.stat1MessToolTip.clear();
     m_state.zeige_statToolTip.clear();
     run(QStringLiteral("ToolTipsChanged"));
+    m_wegweiser->aktualisieren();
 }
 
 void MDIMain::switchWindow(ChildWindow *window, const QString &switchName)
@@ -383,6 +433,7 @@ void MDIMain::switchWindow(ChildWindow *window, const QString &switchName)
         window->show();
         sw->setChecked(true);
     }
+    m_wegweiser->aktualisieren();
     yield();
 }
 
@@ -397,6 +448,7 @@ void MDIMain::closeAllChildren()
     if (m_unload)
         m_unload();
     UpdateMenu();
+    m_wegweiser->aktualisieren();
 }
 
 ChildWindow *MDIMain::activeChild() const

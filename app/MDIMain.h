@@ -13,6 +13,7 @@ class QMdiArea;
 class QMenu;
 class QToolBar;
 class Start1;
+class Wegweiser;
 
 // The main window: menus, tool bars, the four child windows and the window layout.
 // Menu entries run handlers that the subsystems register by the entry's name.
@@ -75,6 +76,21 @@ public:
     // Runs the handler of a menu entry; entries without one do nothing yet.
     void run(const QString &name);
 
+    // The program's caption (the port file's: " QUIRA-8 Version 17.2.0 / Gerät angeschlossen
+    // an COM3"). With a series the title starts with its file's name ("Unbenannt" for one
+    // from an instrument) and an unsaved mark "*"; the value list's tooltip keeps the path.
+    void setProgrammtitel(const QString &titel);
+    void titelAktualisieren();
+    // The note in the empty window area that says where to begin.
+    Wegweiser *wegweiser() const { return m_wegweiser; }
+
+    // Room in twips the diagrams' frames need around their plot area: the title bar and the
+    // chart's title above (and the online window's own title bar), the value axis on the
+    // left, the count axis and the legend below.
+    static constexpr double kDiagrammKopf = 1400;
+    static constexpr double kDiagrammAchse = 1400;
+    static constexpr double kDiagrammFuss = 1500;
+
     // Geometry of a placed window in twips (left, top, width, height).
     QRect placedTwips(const QString &name) const { return m_placed.value(name); }
 
@@ -113,4 +129,6 @@ private:
     std::function<void()> m_unload, m_end;
     QRect m_workArea;
     bool m_ending = false;
+    QString m_programmtitel;
+    Wegweiser *m_wegweiser = nullptr;
 };

@@ -32,7 +32,7 @@ const QList<MenuEntry> &MenuTable::entries()
         {2, "mnuBarPrint", s("&Balkendiagramm drucken"), QKeySequence(QStringLiteral("Ctrl+B")),
          11},
         {1, "mnuTrenn1", s("-"), {}, 0},
-        {1, "mnuWord", s("Messdaten+Statistik in Microsoft Word übernehmen"), {}, 27},
+        {1, "mnuWord", s("Messdaten+Statistik in Textdokument (.odt) übernehmen"), {}, 27},
         {1, "mnuPdf", s("Bericht als &PDF speichern..."), {}, 0},
         {1, "mnuCsv", s("Messwerte als &CSV exportieren..."), {}, 0},
         {1, "mnuTrenn10", s("-"), {}, 0},
@@ -69,6 +69,9 @@ const QList<MenuEntry> &MenuTable::entries()
         {1, "mnuOnlineFN", s("ZENTRA-GAUGE FE / FE-L / FN"), {}, 23},
         {1, "mnuDisplay", s("ZENTRA-GAUGE ST"), {}, 24},
         {1, "mnuOnlineFL900", s("FL-900 Feldmessgerät"), {}, 23},
+        {1, "mnuTrenn12", s("-"), {}, 0},
+        // The notes of the last run, which came in its window rather than in boxes.
+        {1, "mnuMeldungen", s("&Meldungen der letzten Messung..."), {}, 23},
         {0, "mnuZentraCH", s("&Kalibrierdaten-Transfer"), {}, 1},
         {1, "mnuCalMem", s("&1 ZENTRA-GAUGE ST Kalibrierdaten speichern unter.. "), {}, 18},
         {1, "mnuCalTrans", s("&2 Kalibrierdaten zum ZENTRA-GAUGE ST senden "), {}, 17},

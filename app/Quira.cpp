@@ -14,6 +14,7 @@
 #include "Hilfefenster.h"
 #include "Kalibriertransfer.h"
 #include "Kontexthilfe.h"
+#include "Laufprotokoll.h"
 #include "LinuxSystemquelle.h"
 #include "MDIMain.h"
 #include "Messreihe.h"
@@ -103,16 +104,15 @@ void Quira::wireSeries()
     m.setUnloadHook([this] { m_diagramme->Form_Unload(); });
 }
 
-// Serial link and port choice: the port map, the port file at start-up, the menu entry
-// "Schnittstelle wählen", the link closed when the program ends.
+// Serial link and port choice: the port map, the port file at start-up (a new folder got one
+// from Programmstart), the menu entry "Schnittstelle wählen", the link closed when the
+// program ends.
 void Quira::wireSerial()
 {
-    const PortMap map = PortMap::fromProgramFolder();
-    MSComm1().setPortMap(map);
-    ComPortAuswahl::createPortFileForNewFolder(map);
+    MSComm1().setPortMap(PortMap::fromProgramFolder());
     m_portAuswahl =
         std::make_unique<ComPortAuswahl>(state, MSComm1(), dialogs, [this](const QString &caption) {
-            m_main->setWindowTitle(caption);
+            m_main->setProgrammtitel(caption);
         });
     MDIMain &m = *m_main;
     m.setHandler(QStringLiteral("Lese_ComPort"), [this] { m_portAuswahl->Lese_ComPort(); });
@@ -243,6 +243,7 @@ void Quira::wireOnline()
             imVorgang(Bibliothek::herkunftOnline(), name, true,
                       [this, start] { (m_online.get()->*start)(); });
         });
+    m.setHandler(QStringLiteral("mnuMeldungen"), [this] { m_online1->protokoll()->zeigen(); });
     m_st =
         std::make_unique<STMessung>(state, *m_reihe, m, dialogs, MSComm1(), *m_online1, *m_online);
     m.setHandler(QStringLiteral("mnuDisplay"), [this] {

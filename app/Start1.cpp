@@ -151,10 +151,25 @@ Start1::Start1(QWidget *parent) : QWidget(parent, Qt::Window)
     // Its picture is made when it is shown (Starten), or placed.
     m_startbildBreite = qRound((8000 - 3120) / kTwipsPerPx);
     Picture3->hide();
+    // The height follows the parts shown.
+    for (QWidget *w : {static_cast<QWidget *>(Picture2), static_cast<QWidget *>(Picture3),
+                       static_cast<QWidget *>(WarnText2), static_cast<QWidget *>(DatenScroll1),
+                       static_cast<QWidget *>(lblEmpfangen), static_cast<QWidget *>(cmdAbbrechen)})
+        w->installEventFilter(this);
+}
+
+bool Start1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent ||
+        event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        hoeheAnpassen();
+    return QWidget::eventFilter(watched, event);
 }
 
 void Start1::place(double skalierung, double pxPerTwip)
 {
+    // The height follows what the window shows (hoeheAnpassen): 6000 twips scaled to a large
+    // screen would leave most of it empty.
     resize(qRound(8000 * pxPerTwip), qRound(6000 * skalierung * pxPerTwip));
     // The position is the frame's, so the title bar stays on the screen.
     move(0, qRound(100 * skalierung * pxPerTwip));
@@ -168,6 +183,20 @@ void Start1::place(double skalierung, double pxPerTwip)
         startbildSetzen(g.width());
     }
     hinweisAnpassen();
+    hoeheAnpassen();
+}
+
+void Start1::hoeheAnpassen()
+{
+    int unten = 0;
+    for (const QObject *o : children())
+        if (const auto *w = qobject_cast<const QWidget *>(o);
+            w && !w->isWindow() && (!w->isHidden() || (w == Picture3 && m_startanzeige)))
+            unten = qMax(unten, w->geometry().bottom() + 1);
+    // The margin the small picture keeps at the top.
+    unten += Picture2->y();
+    if (unten != height())
+        resize(width(), unten);
 }
 
 QList<QWidget *> Start1::fenster()
@@ -236,6 +265,10 @@ void Start1::Starten(const std::function<void()> &menueFrei, double displayMs)
 {
     if (Picture3->pixmap().isNull())
         startbildSetzen(m_startbildBreite);
+    // Sized for the start picture before it is on the screen: a resize once the windows
+    // have settled might not reach the screen before the wait.
+    m_startanzeige = true;
+    hoeheAnpassen();
     Picture2->show();
     WarnText2->hide();
     show();
@@ -253,6 +286,7 @@ void Start1::Starten(const std::function<void()> &menueFrei, double displayMs)
     WarnText2->setProperty("helpTopic", 1);
     DatenScroll1->hide();
     hide();
+    m_startanzeige = false;
     // The start picture is shown only here.
     Picture3->clear();
     freigeben();
@@ -322,9 +356,7 @@ void Start1::zaehlerAnpassen()
     cmdAbbrechen->adjustSize();
     const int knopfZeile = zeile + lblEmpfangen->height() + rand / 2;
     cmdAbbrechen->move(bar.right() + 1 - cmdAbbrechen->width(), knopfZeile);
-    const int unten = knopfZeile + cmdAbbrechen->height() + rand;
-    if (unten > height())
-        resize(width(), unten);
+    hoeheAnpassen();
 }
 
 void Start1::datenEmpfangen(const QByteArray &stueck)

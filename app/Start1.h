@@ -31,7 +31,7 @@ public:
     // The program's one serial link.
     MSComm MSComm1;
 
-    // Places the window: left 0, top 100·s, width 8000, height 6000·s (twips).
+    // Places the window: left 0, top 100·s, width 8000 twips, as high as its content.
     void place(double skalierung, double pxPerTwip);
     // The timed start-up display; the wait blocks the user interface as the delay does.
     void Starten(const std::function<void()> &menueFrei, double displayMs = 2500);
@@ -68,11 +68,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QList<QWidget *> fenster();
     void hinweisAnpassen();
     void zaehlerAnpassen();
+    // As high as what it shows: the start picture at start-up, the prompt and the controls
+    // during a transfer.
+    void hoeheAnpassen();
     // The start picture for Picture3's size, its text within the visible width.
     void startbildSetzen(int sichtbareBreite);
     // Count and progress bar: the first change shows at once, later ones at most every
@@ -83,6 +87,8 @@ private:
     void freigeben();
     std::function<void()> m_onClose;
     int m_startbildBreite = 0;
+    // During the start display the window keeps the start picture's height.
+    bool m_startanzeige = false;
     qint64 m_werte = 0;
     bool m_zifferInZeile = false;
     // The prompt says that data comes.

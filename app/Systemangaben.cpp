@@ -3,9 +3,10 @@
 #include <algorithm>
 
 namespace {
+// The values in one column, one blank at least after the longest label.
 QString zeile(const QString &name, const QString &wert)
 {
-    return (name + QLatin1Char(':')).leftJustified(20) + wert + QLatin1Char('\n');
+    return (name + QLatin1Char(':')).leftJustified(21) + wert + QLatin1Char('\n');
 }
 
 QString comName(int com)

@@ -1,5 +1,6 @@
 #include "Trendansicht.h"
 
+#include "Einheiten.h"
 #include "Numbers.h"
 
 #include <QCategoryAxis>
@@ -31,10 +32,37 @@ QChart *Trendansicht::chart() const
     return m_view->chart();
 }
 
-void Trendansicht::zeigen(QList<Bibliothek::Eintrag> reihen)
+QString Trendansicht::zeigen(QList<Bibliothek::Eintrag> reihen)
 {
     std::stable_sort(reihen.begin(), reihen.end(),
                      [](const auto &a, const auto &b) { return a.gespeichert < b.gespeichert; });
+    reihen.removeIf([](const Bibliothek::Eintrag &e) { return e.anzahl <= 0; });
+    const QString einheit = reihen.isEmpty() ? QString() : reihen.first().einheit;
+    QStringList fremd;
+    for (Bibliothek::Eintrag &e : reihen) {
+        const auto in = [&e, &einheit](double x) {
+            return Einheiten::umrechnen(x, e.einheit, einheit);
+        };
+        if (!in(0)) {
+            if (!fremd.contains(e.einheit))
+                fremd.append(e.einheit);
+            continue;
+        }
+        e.mittel = *in(e.mittel);
+        e.minimum = *in(e.minimum);
+        e.maximum = *in(e.maximum);
+        // The tolerances are in the series' unit too.
+        for (QString *t : {&e.tolmin, &e.tolmax})
+            if (Numbers::isNumeric(*t))
+                *t = Numbers::shortest(*in(Numbers::read(*t)));
+    }
+    if (!fremd.isEmpty())
+        return QStringLiteral("Der Trend zeichnet alle Messreihen auf einer Achse; gewählt sind "
+                              "Messreihen in %1 und in %2.\nSchichtdicken in µm, mils und mm "
+                              "werden in die Einheit der ältesten Messreihe umgerechnet, "
+                              "Feldstärken nicht: bitte nur Messreihen einer Größe und Einheit "
+                              "wählen.")
+            .arg(einheit, fremd.join(QStringLiteral(", ")));
     QChart *c = m_view->chart();
     // Axis figures with the decimal comma, as everywhere in the program.
     QLocale german(QLocale::German, QLocale::Germany);
@@ -44,7 +72,6 @@ void Trendansicht::zeigen(QList<Bibliothek::Eintrag> reihen)
     c->removeAllSeries();
     for (QAbstractAxis *a : c->axes())
         c->removeAxis(a);
-    const QString einheit = reihen.isEmpty() ? QString() : reihen.first().einheit;
     c->setTitle(QStringLiteral("Mittelwerte mit Min./Max. (%1)").arg(einheit));
 
     auto *mittel = new QLineSeries;
@@ -64,8 +91,6 @@ void Trendansicht::zeigen(QList<Bibliothek::Eintrag> reihen)
     m_punkte = 0;
     for (int i = 0; i < reihen.size(); ++i) {
         const Bibliothek::Eintrag &e = reihen.at(i);
-        if (e.anzahl <= 0)
-            continue;
         const double px = m_punkte + 1;
         ++m_punkte;
         mittel->append(px, e.mittel);
@@ -129,4 +154,5 @@ void Trendansicht::zeigen(QList<Bibliothek::Eintrag> reihen)
     // Tolerance segments are drawn as separate pieces.
     tolMin->setPointsVisible(false);
     tolMax->setPointsVisible(false);
+    return QString();
 }

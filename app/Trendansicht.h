@@ -14,8 +14,11 @@ class Trendansicht : public QWidget {
 public:
     explicit Trendansicht(QWidget *parent = nullptr);
 
-    // The series in any order; they are shown oldest first.
-    void zeigen(QList<Bibliothek::Eintrag> reihen);
+    // The series in any order; they are shown oldest first, in the unit of the oldest:
+    // thickness units are converted to it. Series of another quantity or field unit are not
+    // drawn on its axis: then nothing is shown, and the returned text says why (empty when
+    // shown).
+    QString zeigen(QList<Bibliothek::Eintrag> reihen);
     QChart *chart() const;
     int punkte() const { return m_punkte; }
 

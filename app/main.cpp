@@ -1,5 +1,4 @@
 #include "Bibliothek.h"
-#include "Bibliotheksanschluss.h"
 #include "Bibliothekskommandos.h"
 #include "EscFilter.h"
 #include "Kommandozeilenbericht.h"
@@ -7,6 +6,7 @@
 #include "Normbewertung.h"
 #include "Numbers.h"
 #include "ProgramFolder.h"
+#include "Programmstart.h"
 #include "Quira.h"
 #include "Serveradresse.h"
 #include "Uebersetzung.h"
@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
@@ -399,24 +398,10 @@ int main(int argc, char *argv[])
     addOptions(parser);
     parser.process(app);
     passwortWarnen(parser);
-    ProgramFolder::init(parser.value(QStringLiteral("home")));
 
     app.installEventFilter(new EscFilter(&app));
-    // Declared before the program: it outlives everything that writes to it.
-    Bibliothek bibliothek;
-    const bool mitBibliothek =
-        bibliothek.oeffnen(Bibliothek::standardOrt(parser.value(QStringLiteral("library"))));
-    Quira quira;
-    if (mitBibliothek)
-        quira.bibliothekAnschliessen(bibliothek);
-    quira.Begin();
-    // Once the windows are there: why the library is missing, or what a crash left.
-    QTimer::singleShot(0, &app, [&] {
-        if (!mitBibliothek)
-            quira.dialogs.message(bibliothek.fehler() + QLatin1Char('\n') +
-                                  Bibliothek::ohneBibliothekWeiter());
-        else
-            quira.bibliotheksanschluss()->wiederherstellenAnbieten();
-    });
+    Programmstart start(parser.value(QStringLiteral("home")),
+                        parser.value(QStringLiteral("library")));
+    start.starten();
     return app.exec();
 }

@@ -108,8 +108,8 @@ void Bibliotheksanschluss::melden(const QString &text)
     if (m_gemeldet)
         return;
     m_gemeldet = true;
-    m_dialoge.message(text, QString(), DialogService::Icon::Exclamation,
-                      DialogService::Buttons::Ok);
+    // During a run in the run's window: a box would halt it.
+    m_reihe.hinweisen(text);
 }
 
 void Bibliotheksanschluss::fehlerMelden(const QString &was)

@@ -1,11 +1,13 @@
 #include "Online1.h"
 
+#include "Laufprotokoll.h"
 #include "Programmzustand.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,6 +158,28 @@ Online1::Online1(Programmzustand &zustand, QWidget *parent)
     Ende1->setToolTip(QStringLiteral("Stop Online Measurement"));
     connect(Ende1, &QPushButton::clicked, this, &Online1::Ende1_Click);
 
+    m_protokoll = new Laufprotokoll(this);
+    m_protokoll->hide();
+    lblHinweis = new QLabel(this);
+    lblHinweis->setObjectName(QStringLiteral("lblHinweis"));
+    lblHinweis->setTextFormat(Qt::PlainText);
+    // The note is cut to the line's width; it must not widen the window.
+    lblHinweis->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblHinweis->setStyleSheet(QStringLiteral("QLabel { color: #8a3a00; }"));
+    lblHinweis->installEventFilter(this);
+    cmdMeldungen = new QPushButton(this);
+    cmdMeldungen->setObjectName(QStringLiteral("cmdMeldungen"));
+    cmdMeldungen->setToolTip(QStringLiteral("Alle Meldungen dieser Messung; die Messung läuft "
+                                            "weiter."));
+    cmdMeldungen->setFocusPolicy(Qt::NoFocus);
+    cmdMeldungen->hide();
+    connect(cmdMeldungen, &QPushButton::clicked, m_protokoll, &Laufprotokoll::zeigen);
+    lblHinweis->hide();
+    auto *statuszeile = new QHBoxLayout;
+    statuszeile->setSpacing(6);
+    statuszeile->addWidget(lblHinweis, 1);
+    statuszeile->addWidget(cmdMeldungen);
+
     auto *raster = new QGridLayout(this);
     raster->setContentsMargins(8, 6, 8, 8);
     raster->setSpacing(6);
@@ -163,6 +187,8 @@ Online1::Online1(Programmzustand &zustand, QWidget *parent)
     raster->addWidget(AdwText1, 1, 0);
     raster->addWidget(AdwText_Unit, 1, 1);
     raster->addWidget(Ende1, 2, 1);
+    // Below it the status line, the whole width, once a note has come.
+    raster->addLayout(statuszeile, 3, 0, 1, 2);
     raster->setColumnStretch(0, 3);
     raster->setColumnStretch(1, 1);
     raster->setRowStretch(1, 1);
@@ -205,6 +231,34 @@ void Online1::setHilfethema(int thema)
         w->setProperty("helpTopic", thema);
 }
 
+void Online1::hinweis(const QString &text)
+{
+    m_protokoll->hinzufuegen(text);
+    m_hinweis = text;
+    cmdMeldungen->setText(QStringLiteral("Meldungen (%1)...").arg(m_protokoll->eintraege().size()));
+    lblHinweis->show();
+    cmdMeldungen->show();
+    hinweisZeigen();
+}
+
+void Online1::hinweiseLeeren()
+{
+    m_protokoll->leeren();
+    m_hinweis.clear();
+    lblHinweis->hide();
+    cmdMeldungen->hide();
+    hinweisZeigen();
+}
+
+void Online1::hinweisZeigen()
+{
+    // Its first line, as far as the line has room; all of it in the tooltip and the log.
+    const QString zeile = m_hinweis.section(QLatin1Char('\n'), 0, 0);
+    lblHinweis->setText(
+        lblHinweis->fontMetrics().elidedText(zeile, Qt::ElideRight, qMax(0, lblHinweis->width())));
+    lblHinweis->setToolTip(m_hinweis);
+}
+
 void Online1::Ende1_Click()
 {
     m_z.OnlineStop = true;
@@ -232,6 +286,8 @@ bool Online1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize && (watched == AdwText1 || watched == AdwText_Unit))
         schriftenAnpassen();
+    if (event->type() == QEvent::Resize && watched == lblHinweis)
+        hinweisZeigen();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -4,16 +4,18 @@
 
 #include <QWidget>
 
+class Laufprotokoll;
 class Programmzustand;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // The online window "Anzeige:": the current reading of an online run in large seven-segment
-// digits with its unit beside it, and "ENDE " to stop the run. Modeless, a window of its own
-// above the main window, which places it (left a sixth of the window area's width, top a
-// third of its height, 5000 by 3000 twips) and hides it until a run shows it. The online
-// runs and the ZENTRA-GAUGE ST display reach it through OnlineAnzeige.
+// digits with its unit beside it, "ENDE " to stop the run, and a status line with the last
+// note of the run (the notes come here rather than in boxes, which would halt the run). Modeless, a
+// window of its own above the main window, which places it (left a sixth of the window area's
+// width, top a third of its height, 5000 by 3000 twips) and hides it until a run shows it. The
+// online runs and the ZENTRA-GAUGE ST display reach it through OnlineAnzeige.
 //
 // Fonts: the value tries "7 segment font" (in the three spellings of the Windows
 // installations), then "DSEG7 Classic" (Debian's fonts-dseg), then a bold monospace font;
@@ -28,6 +30,11 @@ public:
     QLineEdit *AdwText1 = nullptr;
     QLineEdit *AdwText_Unit = nullptr;
     QPushButton *Ende1 = nullptr;
+    // The status line: the last note of the run, and the button to all of them.
+    QLabel *lblHinweis = nullptr;
+    QPushButton *cmdMeldungen = nullptr;
+    // The run's notes; it outlives the run, for the menu to open afterwards.
+    Laufprotokoll *protokoll() const { return m_protokoll; }
 
     // The font families the boxes ask for, first installed wins.
     static const QStringList &wertSchriften();
@@ -40,6 +47,8 @@ public:
     void setWert(const QString &wert) override;
     void setEinheit(const QString &einheit) override;
     void setHilfethema(int thema) override;
+    void hinweis(const QString &text) override;
+    void hinweiseLeeren() override;
 
     // "ENDE ": stop request for the running loop.
     void Ende1_Click();
@@ -53,6 +62,9 @@ protected:
 
 private:
     void schriftenAnpassen();
+    void hinweisZeigen();
 
     Programmzustand &m_z;
+    Laufprotokoll *m_protokoll = nullptr;
+    QString m_hinweis;
 };

@@ -21,4 +21,9 @@ public:
     // Help topic of the window and both boxes (230 for the online runs, 240 for the ST
     // display).
     virtual void setHilfethema(int thema) = 0;
+    // A note that comes during a run: it shows in the window's status line and goes into the
+    // run's log, and the run goes on (a message box would halt it). hinweiseLeeren starts
+    // the log of a new run.
+    virtual void hinweis(const QString &text) = 0;
+    virtual void hinweiseLeeren() = 0;
 };

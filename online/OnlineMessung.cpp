@@ -187,7 +187,12 @@ void OnlineMessung::laufBeginnen(int hilfethema)
     z.OnlineAktiv = true;
     z.OnlineStop = false;
     m_reihe.Reset_Statistic();
+    // A new series: whatever file the last one came from, this one has none yet.
+    z.stat1MessToolTip.clear();
+    z.zeige_statToolTip.clear();
     m_laufText.clear();
+    m_anzeige.hinweiseLeeren();
+    m_reihe.setLaufhinweise([this](const QString &text) { m_anzeige.hinweis(text); });
     m_anzeige.zeigen();
     z.OnlineAktiv = true;
     m_empfang.beginnen(z.GeraeteAuswahl == 255);
@@ -352,15 +357,19 @@ void OnlineMessung::escLoslassenAbwarten()
     }
 }
 
+void OnlineMessung::laufHinweiseEnden()
+{
+    m_reihe.setLaufhinweise({});
+}
+
 void OnlineMessung::ueberlangMelden()
 {
-    m_dialoge.message(
+    m_reihe.hinweisen(
         QStringLiteral("Das Gerät sendet Text ohne Zeilenende (CR): eine Zeile ist länger als "
                        "%1 KB. Dieser Text wird verworfen, bis wieder ein Zeilenende kommt oder "
                        "das Gerät eine Pause macht; die Messung läuft weiter.\nBitte prüfen "
                        "Sie, ob am Gerät das Zeilenende CR eingestellt ist.")
-            .arg(Zeilenempfang::kMaxZeile / 1024),
-        QString(), DialogService::Icon::Exclamation, DialogService::Buttons::Ok);
+            .arg(Zeilenempfang::kMaxZeile / 1024));
 }
 
 void OnlineMessung::verbindungVerlorenMelden()
@@ -383,6 +392,7 @@ void OnlineMessung::beenden(Ende ende)
 {
     Programmzustand &z = m_z;
     escLoslassenAbwarten();
+    laufHinweiseEnden();
     m_anzeige.verbergen();
     m_shell.Sperre_halten(false);
     m_shell.MenueFrei();

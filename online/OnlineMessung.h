@@ -70,8 +70,10 @@ public:
     // The steps of a run, for the loops of this folder (the online loop, the ZENTRA-GAUGE ST
     // display) and the benchmark.
     // Step 1: an empty series, the window shown with the help topic, the line rules reset,
-    // an Esc pressed before forgotten.
+    // an Esc pressed before forgotten; from now on notes go to the window (see OnlineAnzeige).
     void laufBeginnen(int hilfethema = kHilfethema);
+    // The run has ended: notes are message boxes again.
+    void laufHinweiseEnden();
     // Esc or a stop request ("ENDE ", the window's close box).
     bool stopp();
     // After a yield during a run: what the user did meanwhile must not undo the run (see

@@ -214,6 +214,7 @@ void STMessung::beenden(Ende ende)
 {
     Programmzustand &z = m_z;
     m_online.escLoslassenAbwarten();
+    m_online.laufHinweiseEnden();
     m_shell.yield();
     // Command 42 stops the gauge's records. A port that has gone, or that the program's end
     // has closed, is not opened again for it.

@@ -1,8 +1,14 @@
 #include "QtDialogService.h"
 
+#include "Bildschirmrand.h"
+
 #include <QColorDialog>
+#include <QHeaderView>
+#include <QListView>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QSplitter>
+#include <QTreeView>
 
 namespace {
 QColor fromWindows(quint32 bgr)
@@ -72,6 +78,28 @@ DialogService::Answer QtDialogService::message(const QString &text, const QStrin
     }
 }
 
+void QtDialogService::einrichten(QFileDialog &dlg) const
+{
+    // Qt's own dialog (the desktop's brings its own sizes) opens too small for its columns:
+    // type and date were cut, and the places beside them.
+    const QFontMetrics fm(dlg.font());
+    dlg.resize(Bildschirmrand::begrenzt(m_parent ? m_parent : &dlg,
+                                        QSize(fm.averageCharWidth() * 130, fm.lineSpacing() * 32)));
+    if (auto *liste = dlg.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *kopf = liste->header();
+        kopf->setStretchLastSection(false);
+        kopf->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int i = 1; i < kopf->count(); ++i)
+            kopf->setSectionResizeMode(i, QHeaderView::ResizeToContents);
+    }
+    auto *orte = dlg.findChild<QListView *>(QStringLiteral("sidebar"));
+    auto *teilung = dlg.findChild<QSplitter *>(QStringLiteral("splitter"));
+    if (orte && teilung && teilung->count() == 2) {
+        const int breite = orte->sizeHintForColumn(0) + 2 * orte->frameWidth() + fm.height() + 8;
+        teilung->setSizes({breite, qMax(breite, dlg.width() - breite)});
+    }
+}
+
 std::unique_ptr<QFileDialog> QtDialogService::fileDialog(const FileRequest &request,
                                                          QFileDialog::AcceptMode mode) const
 {
@@ -86,6 +114,7 @@ std::unique_ptr<QFileDialog> QtDialogService::fileDialog(const FileRequest &requ
     }
     if (!request.fileName.isEmpty())
         dlg->selectFile(request.fileName);
+    einrichten(*dlg);
     return dlg;
 }
 
@@ -105,9 +134,21 @@ QString QtDialogService::saveFile(const FileRequest &request)
     return dlg->selectedFiles().first();
 }
 
+std::unique_ptr<QFileDialog> QtDialogService::folderDialog(const FileRequest &request) const
+{
+    auto dlg = std::make_unique<QFileDialog>(m_parent, request.title, request.directory);
+    dlg->setFileMode(QFileDialog::Directory);
+    dlg->setOption(QFileDialog::ShowDirsOnly);
+    einrichten(*dlg);
+    return dlg;
+}
+
 QString QtDialogService::chooseFolder(const FileRequest &request)
 {
-    return QFileDialog::getExistingDirectory(m_parent, request.title, request.directory);
+    const std::unique_ptr<QFileDialog> dlg = folderDialog(request);
+    if (dlg->exec() != QDialog::Accepted || dlg->selectedFiles().isEmpty())
+        return QString();
+    return dlg->selectedFiles().first();
 }
 
 std::optional<quint32> QtDialogService::chooseColor(quint32 initial)

@@ -26,7 +26,10 @@ public:
                                             Buttons buttons) const;
     std::unique_ptr<QFileDialog> fileDialog(const FileRequest &request,
                                             QFileDialog::AcceptMode mode) const;
+    std::unique_ptr<QFileDialog> folderDialog(const FileRequest &request) const;
 
 private:
+    // Qt's own file dialog at a size that shows its columns and places, within the screen.
+    void einrichten(QFileDialog &dlg) const;
     QWidget *m_parent;
 };

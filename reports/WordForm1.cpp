@@ -20,14 +20,14 @@ WordForm1::WordForm1(Messreihe &reihe, DialogService &dialoge, Clipboard &clipbo
       m_desktop(desktop), m_dokument(ProgramFolder::file(QStringLiteral("dokumente")))
 {
     setObjectName(QStringLiteral("WordForm1"));
-    setWindowTitle(QStringLiteral("Word öffnen+Messdaten einfügen"));
+    setWindowTitle(QStringLiteral("Textdokument öffnen+Messdaten einfügen"));
     Vorschau1 = new QPlainTextEdit(this);
     Vorschau1->setObjectName(QStringLiteral("Vorschau1"));
     // The report's columns are aligned with blanks.
     Vorschau1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Vorschau1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Command1 = new MehrzeilenButton(
-        QStringLiteral("Messdaten+Statistik in Microsoft Word einfügen "), this);
+        QStringLiteral("Messdaten+Statistik in Textdokument (.odt) einfügen "), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command2 = new MehrzeilenButton(QStringLiteral("Ende"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
@@ -76,10 +76,13 @@ void WordForm1::mnuWord_Click()
         Vorschau1->clear();
         return;
     }
+    // Evaluated again, the series is the one saved unless the evaluation changed its list.
+    const QStringList vorher = z.stat1Mess;
     m_reihe.stat1_Refresh();
     m_reihe.Reset_Statistic();
     m_reihe.Auswerten();
-    z.Ungespeichert = true;
+    if (z.stat1Mess != vorher)
+        z.Ungespeichert = true;
     Vorschau1->clear();
     // The text the evaluation has just put on the clipboard.
     Vorschau1->setPlainText(z.Berichtstext);

@@ -162,7 +162,9 @@ bool ComPortAuswahl::createPortFileForNewFolder(const PortMap &map)
             (name == QLatin1String("mes") || name == QLatin1String("cal")) &&
             QDir(dir.filePath(name))
                 .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-        if (!emptyDefaultFolder)
+        // A port map placed beforehand (by an administrator, or scripts/demo.sh) is what the
+        // port file is made from.
+        if (!emptyDefaultFolder && name != QLatin1String("ports.conf"))
             return false;
     }
     return createPortFileIfMissing(map);

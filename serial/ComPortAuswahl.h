@@ -49,8 +49,9 @@ public:
     // was written.
     static bool createPortFileIfMissing(const PortMap &map);
     // The same, but only for a program folder that holds nothing yet besides the empty
-    // folders mes/ and cal/; a port file missing from a used folder still leads to the
-    // fallback dialog of Lese_ComPort.
+    // folders mes/ and cal/ and a port map (ports.conf); a port file missing from a used
+    // folder still leads to the fallback dialog of Lese_ComPort. Call it before anything
+    // else writes into the folder (the library's files would make it a used one).
     static bool createPortFileForNewFolder(const PortMap &map);
 
 private:

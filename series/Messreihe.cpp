@@ -3,6 +3,7 @@
 #include "Clipboard.h"
 #include "DiagrammZeichner.h"
 #include "DialogService.h"
+#include "Einheiten.h"
 #include "MesDatei.h"
 #include "Numbers.h"
 #include "ProgramFolder.h"
@@ -49,17 +50,7 @@ bool gleich(QStringView a, QStringView b)
 
 bool dickeEinheit(const QString &einheit)
 {
-    return gleich(einheit, u"mm") || gleich(einheit, u"µm") || gleich(einheit, u"mils");
-}
-
-// A thickness unit in micrometres: the conversions between them are exact.
-double inMikrometer(const QString &einheit)
-{
-    if (einheit == QLatin1String("mm"))
-        return 1000;
-    if (einheit == QLatin1String("mils"))
-        return 25.4;
-    return 1;
+    return Einheiten::istSchichtdicke(einheit);
 }
 
 // The leading number as instruments write it, with a decimal point.
@@ -256,7 +247,7 @@ void Messreihe::Messwert_lesen()
             z.Einheit = reihenEinheit;
             return;
         }
-        const double umgerechnet = v * inMikrometer(z.Einheit) / inMikrometer(reihenEinheit);
+        const double umgerechnet = *Einheiten::umrechnen(v, z.Einheit, reihenEinheit);
         z.Einheit = reihenEinheit;
         if (!std::isfinite(umgerechnet)) {
             z.MesswertText.clear();
@@ -340,13 +331,21 @@ void Messreihe::refuseOtherUnit(const QString &einheit, const QString &reihenEin
     if (m_otherUnitRefused)
         return;
     m_otherUnitRefused = true;
-    m_dialoge.message(QStringLiteral("Messwerte in %1 werden nicht übernommen: die Messreihe ist "
-                                     "in %2 gemessen.\nSchichtdicken in µm, mils und mm werden "
-                                     "in die Einheit der Messreihe umgerechnet; Messwerte einer "
-                                     "anderen Größe oder Einheit gehören in eine eigene "
-                                     "Messreihe.")
-                          .arg(einheit, reihenEinheit),
-                      QString(), DialogService::Icon::Exclamation, DialogService::Buttons::Ok);
+    hinweisen(QStringLiteral("Messwerte in %1 werden nicht übernommen: die Messreihe ist in %2 "
+                             "gemessen.\nSchichtdicken in µm, mils und mm werden in die Einheit "
+                             "der Messreihe umgerechnet; Messwerte einer anderen Größe oder "
+                             "Einheit gehören in eine eigene Messreihe.")
+                  .arg(einheit, reihenEinheit));
+}
+
+void Messreihe::hinweisen(const QString &text)
+{
+    if (m_laufhinweise) {
+        m_laufhinweise(text);
+        return;
+    }
+    m_dialoge.message(text, QString(), DialogService::Icon::Exclamation,
+                      DialogService::Buttons::Ok);
 }
 
 void Messreihe::toleranzenZurReihe()
@@ -389,7 +388,13 @@ void Messreihe::toleranzenZurReihe()
 
 void Messreihe::Auswerten()
 {
+    // The same series evaluated again stays the file it came from or was saved as: closing
+    // the windows forgets the file, so it is taken across.
+    const QString datei = m_z.stat1MessToolTip;
+    const QString dateiStatistik = m_z.zeige_statToolTip;
     m_shell.Close_Form();
+    m_z.stat1MessToolTip = datei;
+    m_z.zeige_statToolTip = dateiStatistik;
     m_shell.MenueGesperrt();
     stat1_Delete();
     stat1_Write();
@@ -408,10 +413,13 @@ void Messreihe::Auswerten()
             m_dialoge.message(QStringLiteral("Die Einlesedaten sind ungültig!"),
                               QStringLiteral("Daten-Konvertierungsfehler!"),
                               DialogService::Icon::Exclamation, DialogService::Buttons::Ok);
-        if (twoValues)
+        if (twoValues) {
             m_shell.Open_Form();
-        else
+        } else {
             m_shell.Close_Form();
+            m_z.stat1MessToolTip = datei;
+            m_z.zeige_statToolTip = dateiStatistik;
+        }
     }
     m_shell.MenueFrei();
     m_shell.yield();
@@ -891,6 +899,16 @@ void Messreihe::cmdCancel_Click()
 void Messreihe::mnuOpen_Click()
 {
     Programmzustand &z = m_z;
+    // The file first: cancelling the dialog, or a file that cannot be read, leaves the series
+    // as it is. The save question comes only once a file is to replace it.
+    const QString path = m_dialoge.openFile(mesRequest(QStringLiteral("Öffnen")));
+    if (path.isEmpty())
+        return;
+    {
+        QByteArray bytes;
+        if (!lesen(path, bytes))
+            return;
+    }
     if (!Reihe_sichern())
         return;
     m_shell.Close_Form();
@@ -900,38 +918,39 @@ void Messreihe::mnuOpen_Click()
     z.Rohzeile.clear();
     z.Datenpuffer.clear();
     z.EinheitMM = false;
-
-    const QString path = m_dialoge.openFile(mesRequest(QStringLiteral("Öffnen")));
-    if (path.isEmpty()) {
-        m_shell.MenueFrei();
-        return;
-    }
+    // Read again: the save may just have written the series into this very file.
     oeffnen(path);
     m_shell.MenueFrei();
+}
+
+bool Messreihe::lesen(const QString &path, QByteArray &bytes)
+{
+    // Only a regular file, and no more of it than a series can fill: a device such as
+    // /dev/zero would otherwise be read until the memory runs out, a pipe wait for ever.
+    const RegularFile::Status status = RegularFile::readAll(path, MesDatei::kMaxBytes, bytes);
+    if (status == RegularFile::Status::Ok)
+        return true;
+    const QString name = QDir::toNativeSeparators(path);
+    QString text;
+    if (status == RegularFile::Status::TooLarge)
+        text = QStringLiteral("Die Datei \"%1\" ist zu groß für eine Messdatei (mehr als "
+                              "%2 MB) und wird nicht geöffnet.")
+                   .arg(name)
+                   .arg(MesDatei::kMaxBytes / (1024 * 1024));
+    else
+        text = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2.")
+                   .arg(name, RegularFile::grund(path, status, MesDatei::kMaxBytes));
+    m_dialoge.message(text, QString(), DialogService::Icon::Exclamation,
+                      DialogService::Buttons::Ok);
+    return false;
 }
 
 bool Messreihe::oeffnen(const QString &path)
 {
     Programmzustand &z = m_z;
-    // Only a regular file, and no more of it than a series can fill: a device such as
-    // /dev/zero would otherwise be read until the memory runs out, a pipe wait for ever.
     QByteArray bytes;
-    const RegularFile::Status status = RegularFile::readAll(path, MesDatei::kMaxBytes, bytes);
-    if (status != RegularFile::Status::Ok) {
-        const QString name = QDir::toNativeSeparators(path);
-        QString text;
-        if (status == RegularFile::Status::TooLarge)
-            text = QStringLiteral("Die Datei \"%1\" ist zu groß für eine Messdatei (mehr als "
-                                  "%2 MB) und wird nicht geöffnet.")
-                       .arg(name)
-                       .arg(MesDatei::kMaxBytes / (1024 * 1024));
-        else
-            text = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2.")
-                       .arg(name, RegularFile::grund(path, status, MesDatei::kMaxBytes));
-        m_dialoge.message(text, QString(), DialogService::Icon::Exclamation,
-                          DialogService::Buttons::Ok);
+    if (!lesen(path, bytes))
         return false;
-    }
     z.Kopftext.clear();
     z.Rohzeile.clear();
     z.Datenpuffer.clear();

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class Programmzustand;
 class Shell;
 class DialogService;
@@ -80,7 +82,8 @@ public:
     void cmdOK_Click();
     void cmdCancel_Click();
 
-    // .mes files.
+    // .mes files. Opening asks for the file first; cancelling it, or a file that cannot be
+    // read, leaves the series as it is, and only then comes the save question.
     void mnuOpen_Click();
     // False when the dialog was cancelled or the file could not be written.
     bool mnuSpeichern_Click();
@@ -100,6 +103,15 @@ public:
     void statistikAnzeigen() { Q_EMIT statisticsChanged(); }
     // "Messwert einfügen" of the value list (the delete message of an online run enables it).
     void setInsertEnabled(bool enabled);
+
+    // A note for the user (a reading refused, the library out of reach): a message box, or
+    // while a run goes on the run's own place for notes, so that no box halts it.
+    void hinweisen(const QString &text);
+    // Set by a run for its length, emptied at its end.
+    void setLaufhinweise(std::function<void(const QString &)> ziel)
+    {
+        m_laufhinweise = std::move(ziel);
+    }
 
 Q_SIGNALS:
     void listChanged();
@@ -129,6 +141,9 @@ private:
     // kept or cleared as the user answers.
     void toleranzenZurReihe();
     bool speichern(const QString &path);
+    // A file to open, whole; false (with a message naming it) when it is not a regular file
+    // of at most MesDatei::kMaxBytes or cannot be read.
+    bool lesen(const QString &path, QByteArray &bytes);
     // Mean and standard deviation of n values from their sum and sum of squares.
     void mittelUndStreuung(qint64 n, double summe, double quadratsumme);
     void schreibeStatistikText(const QString &einheit, const QString &tolmin,
@@ -141,6 +156,7 @@ private:
     DialogService &m_dialoge;
     Clipboard &m_clipboard;
     DiagrammZeichner *m_zeichner;
+    std::function<void(const QString &)> m_laufhinweise;
 
     bool m_insertEnabled = false;
     // Set once the series holds the most values it can; further values are refused and

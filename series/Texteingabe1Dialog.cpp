@@ -32,6 +32,40 @@ private:
     int m_limit;
     mutable qsizetype m_erlaubt = 0;
 };
+
+// A tolerance is kept in four characters (the measurement file has no room for more), so
+// only a number that fits them is typed: digits with at most one decimal comma or point.
+// "120," while typing stays open; O.K. writes it as "120". Longer text the program set
+// (from a file or a gauge) may still be shortened.
+class ToleranzLimit : public TippLimit {
+public:
+    using TippLimit::TippLimit;
+    State validate(QString &input, int &pos) const override
+    {
+        if (input.size() > kZeichen)
+            return TippLimit::validate(input, pos);
+        int trenner = 0;
+        for (const QChar c : std::as_const(input)) {
+            if (c == QLatin1Char(',') || c == QLatin1Char('.'))
+                ++trenner;
+            else if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return Invalid;
+        }
+        if (trenner > 1)
+            return Invalid;
+        if (trenner == 1 && (input.size() == 1 || input.back() == QLatin1Char(',') ||
+                             input.back() == QLatin1Char('.')))
+            return Intermediate;
+        return Acceptable;
+    }
+    void fixup(QString &input) const override
+    {
+        if (input.size() <= kZeichen &&
+            (input.endsWith(QLatin1Char(',')) || input.endsWith(QLatin1Char('.'))))
+            input.chop(1);
+    }
+    static constexpr int kZeichen = 4;
+};
 } // namespace
 
 Texteingabe1Dialog::Texteingabe1Dialog(Messreihe &reihe, QWidget *parent)
@@ -57,11 +91,23 @@ Texteingabe1Dialog::Texteingabe1Dialog(Messreihe &reihe, QWidget *parent)
         layout.add(l, r);
         return l;
     };
-    const auto edit = [this, &layout](const QString &name, int maxLength, QRect r, QChar typical) {
+    const auto edit = [this, &layout](const QString &name, int maxLength, QRect r, QChar typical,
+                                      TippLimit *limit = nullptr) {
         auto *e = new QLineEdit(this);
         e->setObjectName(name);
-        e->setValidator(new TippLimit(maxLength, e));
+        if (!limit)
+            limit = new TippLimit(maxLength, e);
+        limit->setParent(e);
+        e->setValidator(limit);
         layout.add(e, r, QString(maxLength, typical));
+        return e;
+    };
+    const auto toleranz = [&edit](const QString &name, QRect r) {
+        QLineEdit *e = edit(name, ToleranzLimit::kZeichen, r, u'0',
+                            new ToleranzLimit(ToleranzLimit::kZeichen, nullptr));
+        e->setToolTip(QStringLiteral("Eine Zahl mit höchstens 4 Zeichen, z. B. 12,5 oder 120: so "
+                                     "viel Platz hat die Toleranz in der Messdatei.\nLeer: keine "
+                                     "Toleranz."));
         return e;
     };
 
@@ -73,13 +119,11 @@ Texteingabe1Dialog::Texteingabe1Dialog(Messreihe &reihe, QWidget *parent)
     }
     label(QStringLiteral("lblTolmin1"), QStringLiteral("Min.Toleranz:"),
           QRect(120, 3240, 1080, 276));
-    m_tolmin =
-        edit(QStringLiteral("txtTolmin"), 4, QRect(1320, 3120, 492, 345), u'0');
+    m_tolmin = toleranz(QStringLiteral("txtTolmin"), QRect(1320, 3120, 492, 345));
     m_micron[1] = label(QStringLiteral("lblmicron1_1"), z.lblmicron, QRect(1920, 3240, 1920, 276));
     label(QStringLiteral("lblTolmax1"), QStringLiteral("Max.Toleranz:"),
           QRect(120, 3600, 1080, 276));
-    m_tolmax =
-        edit(QStringLiteral("txtTolmax"), 4, QRect(1320, 3480, 492, 345), u'0');
+    m_tolmax = toleranz(QStringLiteral("txtTolmax"), QRect(1320, 3480, 492, 345));
     m_micron[0] = label(QStringLiteral("lblmicron1_0"), z.lblmicron, QRect(1920, 3600, 1800, 276));
 
     m_ok = new QPushButton(QStringLiteral("&OK"), this);
@@ -160,6 +204,15 @@ void Texteingabe1Dialog::cmdOK_Click()
     // Only now does what was typed reach the series, its reports and its windows.
     const QList<QLineEdit *> edits = felder();
     const QList<QString *> werte = zustandsfelder();
+    for (QLineEdit *e : {m_tolmin, m_tolmax}) {
+        // "120," becomes "120".
+        QString text = e->text();
+        int pos = 0;
+        if (e->validator()->validate(text, pos) == QValidator::Intermediate) {
+            e->validator()->fixup(text);
+            e->setText(text);
+        }
+    }
     for (qsizetype i = 0; i < edits.size(); ++i)
         *werte[i] = edits[i]->text();
     hide();

@@ -1,8 +1,10 @@
 #include "AlsNobody.h"
+#include "AbgeschnitteneTexte.h"
 #include "Bibliothek.h"
 #include "BibliotheksModell.h"
 #include "Bibliotheksanschluss.h"
 #include "Bibliotheksfenster.h"
+#include "Bildschirmrand.h"
 #include "MDIMain.h"
 #include "MesText.h"
 #include "PgTestServer.h"
@@ -16,8 +18,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -81,6 +85,8 @@ private Q_SLOTS:
     void messdatum();
     void nurLesen();
     void beschaedigtGesagt();
+    void spaltenImBild_data();
+    void spaltenImBild();
 };
 
 void tst_Bibliotheksfenster::oeffnetMitAllen()
@@ -303,6 +309,27 @@ void tst_Bibliotheksfenster::trend()
     if (const QByteArray ordner = qgetenv("QUIRA_TEST_PNG"); !ordner.isEmpty())
         a.fenster().trend()->grab().save(QString::fromLocal8Bit(ordner) +
                                          QStringLiteral("/trend.png"));
+
+    // A field series cannot stand on a thickness axis: a message, no trend.
+    QVERIFY(
+        a.bib.einfuegen(Reihendaten::ausMes(mesMit(QStringLiteral("Feld"), QStringLiteral("Magnet"),
+                                                   {QStringLiteral("3"), QStringLiteral("4")},
+                                                   QStringLiteral("kA/m"))),
+                        Bibliothek::herkunftImport(), QStringLiteral("FL-40"), QString()));
+    a.fenster().aktualisieren();
+    QList<int> zeilen{0};
+    const BibliotheksModell &m = a.fenster().modell();
+    for (int z = 0; z < a.zeilen(); ++z)
+        if (m.data(m.index(z, BibliotheksModell::Einheit), Qt::DisplayRole) ==
+            QStringLiteral("kA/m"))
+            zeilen.append(z);
+    QCOMPARE(zeilen.size(), 2);
+    a.waehlen(zeilen);
+    a.dialoge.calls.clear();
+    a.fenster().trendZeigen();
+    QCOMPARE(a.dialoge.messages().size(), 1);
+    QVERIFY(a.dialoge.messages().first().contains(QStringLiteral("kA/m")));
+    QVERIFY(!a.fenster().trend()->isVisible());
 }
 
 void tst_Bibliotheksfenster::ordnerImportieren()
@@ -456,6 +483,55 @@ void tst_Bibliotheksfenster::beschaedigtGesagt()
     m.data(m.index(0, BibliotheksModell::Kunde), Qt::DisplayRole);
     QTest::qWait(0);
     QCOMPARE(dialoge.messages().size(), 1);
+}
+
+void tst_Bibliotheksfenster::spaltenImBild_data()
+{
+    QTest::addColumn<QRect>("bildschirm"); // less a task bar
+    QTest::addColumn<bool>("alles");       // every column at its full width
+    QTest::newRow("1024x768") << QRect(0, 0, 1024, 728) << false;
+    QTest::newRow("1600x1000") << QRect(0, 0, 1600, 960) << true;
+}
+
+// At its size on the screen every column is in view, the last one too; customer and title
+// keep room for a name.
+void tst_Bibliotheksfenster::spaltenImBild()
+{
+    QFETCH(QRect, bildschirm);
+    QFETCH(bool, alles);
+    Aufbau a;
+    Bibliotheksfenster &f = a.fenster();
+    f.resize(f.sizeHint().boundedTo(Bildschirmrand::platz(bildschirm)));
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QCoreApplication::processEvents();
+    QTableView *t = f.tabelle();
+    QHeaderView *kopf = t->horizontalHeader();
+    const int letzte = BibliotheksModell::SpaltenAnzahl - 1;
+    QVERIFY2(kopf->sectionViewportPosition(letzte) + kopf->sectionSize(letzte) <=
+                 t->viewport()->width(),
+             qPrintable(QStringLiteral("%1 + %2 > %3")
+                            .arg(kopf->sectionViewportPosition(letzte))
+                            .arg(kopf->sectionSize(letzte))
+                            .arg(t->viewport()->width())));
+    QVERIFY(!t->horizontalScrollBar()->isVisible());
+    const int name = t->fontMetrics().horizontalAdvance(QStringLiteral("Meier Stahlbau"));
+    QVERIFY2(kopf->sectionSize(BibliotheksModell::Kunde) >= name,
+             qPrintable(QStringLiteral("%1 %2 %3")
+                            .arg(kopf->sectionSize(BibliotheksModell::Kunde))
+                            .arg(name)
+                            .arg(f.width())));
+    QVERIFY(kopf->sectionSize(BibliotheksModell::Titel) >= name);
+    // Headings show whole; on the larger screen the widest verdict too.
+    for (int i = 0; i <= letzte; ++i) {
+        const QString text = t->model()->headerData(i, Qt::Horizontal).toString();
+        QVERIFY2(kopf->sectionSize(i) >= kopf->fontMetrics().horizontalAdvance(text),
+                 qPrintable(text));
+    }
+    if (alles)
+        QVERIFY(
+            kopf->sectionSize(BibliotheksModell::Urteil) >=
+            t->fontMetrics().horizontalAdvance(QStringLiteral("IMO PSPC 90/10: nicht erfüllt")));
+    AbgeschnitteneTexte::savePng(&f, QStringLiteral("Bibliothek-") + QTest::currentDataTag());
 }
 
 QTEST_MAIN(tst_Bibliotheksfenster)

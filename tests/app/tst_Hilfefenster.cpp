@@ -11,6 +11,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -310,6 +311,16 @@ void tst_Hilfefenster::fitsSmallScreen()
     }
     QVERIFY(eintraege > 10);
     AbgeschnitteneTexte::savePng(&hilfe(), QStringLiteral("Hilfefenster-1024"));
+    // No page needs scrolling sideways: commands in their blocks wrap.
+    const QStringList seiten =
+        QDir(QStringLiteral(":/handbuch")).entryList({QStringLiteral("*.html")}, QDir::Files);
+    QVERIFY(seiten.contains(QStringLiteral("simulator.html")));
+    for (const QString &seite : seiten) {
+        hilfe().Anzeige->setSource(Handbuch::seite(seite));
+        QTRY_VERIFY2(hilfe().Anzeige->horizontalScrollBar()->maximum() == 0, qPrintable(seite));
+    }
+    hilfe().Anzeige->setSource(Handbuch::seite(QStringLiteral("simulator.html")));
+    AbgeschnitteneTexte::savePng(&hilfe(), QStringLiteral("Hilfefenster-1024-Simulator"));
 }
 
 QTEST_MAIN(tst_Hilfefenster)

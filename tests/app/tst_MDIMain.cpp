@@ -1,9 +1,11 @@
+#include "AbgeschnitteneTexte.h"
 #include "ChildWindow.h"
 #include "MDIMain.h"
 #include "MenuTable.h"
 #include "Programmzustand.h"
 #include "Start1.h"
 #include "TestHome.h"
+#include "Wegweiser.h"
 
 #include <QLabel>
 #include <QMap>
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void endChecksComeFirst();
     void toolbarButtonRunsLocked();
     void beginShowsStartWindow();
+    void emptyWindowSaysWhereToBegin();
 
 private:
     TestHome *m_home = nullptr;
@@ -118,7 +121,7 @@ void tst_MDIMain::menuEntries_data()
                                     << "Ctrl+B" << 11;
     QTest::newRow("Word") << "mnuWord"
                           << "mnuDatei"
-                          << "Messdaten+Statistik in Microsoft Word übernehmen"
+                          << "Messdaten+Statistik in Textdokument (.odt) übernehmen"
                           << "" << 27;
     QTest::newRow("PDF") << "mnuPdf"
                          << "mnuDatei"
@@ -294,7 +297,7 @@ void tst_MDIMain::toolbars_data()
                        << "Alles Drucken"
                        << "mnuFilePrintFullPage";
     QTest::newRow("6") << "Toolbar1_6"
-                       << "Messdaten+Statistik in Word einfügen"
+                       << "Messdaten+Statistik in Textdokument (.odt) einfügen"
                        << "mnuWord";
     QTest::newRow("8") << "Toolbar1_8"
                        << "Hilfe"
@@ -457,8 +460,10 @@ void tst_MDIMain::layout()
              QRect(0, 0, qRound(12288 - 12288 / 5.6), 4000));
     QCOMPARE(m_main->placedTwips(QStringLiteral("frmBar")),
              QRect(0, 4000, qRound(12288 - 12288 / 5.6), 4000));
-    QCOMPARE(m_main->placedTwips(QStringLiteral("Online1")),
-             QRect(2048, qRound(8000 / 3.0), 5000, 3000));
+    // The online display in the bar diagram's plot area, as high as that has room for.
+    QCOMPARE(
+        m_main->placedTwips(QStringLiteral("Online1")),
+        QRect(qRound(MDIMain::kDiagrammAchse), qRound(4000 + MDIMain::kDiagrammKopf), 5000, 1500));
 
     // A narrow work area scales the value list's offset.
     m_main->setWorkAreaTwips(QRect(0, 0, 6244, 9070));
@@ -695,6 +700,34 @@ void tst_MDIMain::beginShowsStartWindow()
     QVERIFY(!m_state->Ungespeichert);
     QCOMPARE(m_main->start1()->windowTitle(), QStringLiteral("Q U I R A- 8 Datenübertragung"));
     QVERIFY(!QApplication::windowIcon().isNull());
+}
+
+// With no series the window area says where to begin; its links run the menu entries, but
+// not while an operation has the menus locked.
+void tst_MDIMain::emptyWindowSaysWhereToBegin()
+{
+    QLabel *weg = m_main->wegweiser();
+    QVERIFY(weg->isVisible());
+    for (const char *was : {"Beispiele", "Datei → Öffnen", "quira8-sim", "F1", "Online-Messung"})
+        QVERIFY2(weg->text().contains(QString::fromUtf8(was)), was);
+    QVERIFY(m_main->mdiArea()->viewport()->rect().contains(weg->geometry()));
+    AbgeschnitteneTexte::savePng(m_main, QStringLiteral("MDIMain-leer"));
+    QStringList gelaufen;
+    for (const char *name : {"mnuOpen", "mnuHelp1"})
+        m_main->setHandler(QString::fromLatin1(name),
+                           [&gelaufen, name] { gelaufen << QString::fromLatin1(name); });
+    Q_EMIT weg->linkActivated(QStringLiteral("mnuOpen"));
+    Q_EMIT weg->linkActivated(QStringLiteral("mnuHelp1"));
+    QCOMPARE(gelaufen, (QStringList{"mnuOpen", "mnuHelp1"}));
+    m_main->MenueGesperrt();
+    Q_EMIT weg->linkActivated(QStringLiteral("mnuOpen"));
+    QCOMPARE(gelaufen.size(), 2);
+    m_main->MenueFrei();
+
+    m_main->Open_Form();
+    QVERIFY(!weg->isVisible());
+    m_main->Close_Form();
+    QVERIFY(weg->isVisible());
 }
 
 QTEST_MAIN(tst_MDIMain)

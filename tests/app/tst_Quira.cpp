@@ -1,5 +1,6 @@
 #include "AbgeschnitteneTexte.h"
 #include "Ablauf.h"
+#include "BarGraph.h"
 #include "ChildWindow.h"
 #include "Datentransfer.h"
 #include "Diagramme.h"
@@ -10,6 +11,7 @@
 #include "Hilfefenster.h"
 #include "InstrumentSimulator.h"
 #include "Kalibriertransfer.h"
+#include "Laufprotokoll.h"
 #include "LineGraph.h"
 #include "LineGraphSeries.h"
 #include "MDIMain.h"
@@ -32,6 +34,7 @@
 #include "Win1252.h"
 #include "WordForm1.h"
 #include "ZentraGaugeSTInstrument.h"
+#include "frmBar.h"
 #include "frmLine.h"
 #include "frmZentraCal1.h"
 
@@ -50,6 +53,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QWindow>
 
 // The assembled program: menu entries reach the series, the windows show it, closing them
 // asks to save once.
@@ -59,6 +63,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void openFileFillsWindows();
+    void titleNamesFileAndUnsavedMark();
     void closingAsksOnceAndEmptiesWindows();
     void failedSaveKeepsWindows();
     void endingAsksAfterWindowsWereClosed();
@@ -74,6 +79,7 @@ private Q_SLOTS:
     void printEntries();
     void allesDruckenNeedsActiveChild();
     void wordButtonShowsPreviewInWindowArea();
+    void exportEntriesAfterOpening_data();
     void exportEntriesAfterOpening();
     void calibrationPortMissing();
     void calibrationSaveAndSend();
@@ -159,8 +165,53 @@ void tst_Quira::openFileFillsWindows()
 
 // Open a file, then both export entries from the menu: the files named after it in mes/,
 // the PDF with the file's values and its name in the footer, the series untouched.
+// As desktop programs do: the title names the series' file and marks it unsaved.
+void tst_Quira::titleNamesFileAndUnsavedMark()
+{
+    MDIMain &m = m_quira->main();
+    QVERIFY(QTest::qWaitForWindowExposed(&m));
+    const QString programm = QStringLiteral("QUIRA-8 Version 17.2.0 / Gerät angeschlossen an COM3");
+    m.setProgrammtitel(QLatin1Char(' ') + programm);
+    const auto titel = [&m] { return m.windowHandle()->title(); };
+    QTRY_COMPARE(titel(), QLatin1Char(' ') + programm);
+
+    const QString path = m_home->file(QStringLiteral("mes/Los 9.mes"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(Win1252::encode(QStringLiteral("1: 10 µm\r\n2: 20 µm\r\n3: 30 µm\r\n\r\n")));
+    f.close();
+    m_dialogs->files.enqueue(path);
+    m.action(QStringLiteral("mnuOpen"))->trigger();
+    QTRY_COMPARE(titel(), QStringLiteral("Los 9.mes – ") + programm);
+    QCOMPARE(m.stat1->widget()->findChild<QListView *>()->toolTip(), path);
+    m_quira->state.Ungespeichert = true;
+    QTRY_COMPARE(titel(), QStringLiteral("Los 9.mes* – ") + programm);
+
+    // A series from an instrument has no file yet.
+    m_dialogs->answers.enqueue(DialogService::Answer::No);
+    QVERIFY(m_quira->reihe().Reihe_sichern());
+    m.Close_Form();
+    evaluate(QStringLiteral("1: 10 µm\r\n2: 20 µm\r\n"));
+    m_quira->state.Ungespeichert = true;
+    QTRY_COMPARE(titel(), QStringLiteral("Unbenannt* – ") + programm);
+    const QString neu = m_home->file(QStringLiteral("mes/neu.mes"));
+    m_dialogs->files.enqueue(neu);
+    QVERIFY(m_quira->reihe().mnuSpeichern_Click());
+    QTRY_COMPARE(titel(), QStringLiteral("neu.mes – ") + programm);
+}
+
+void tst_Quira::exportEntriesAfterOpening_data()
+{
+    QTest::addColumn<QString>("danach");
+    QTest::newRow("opened") << "";
+    // Evaluated again, the series is still the file's: the proposals and the footer keep it.
+    QTest::newRow("header dialog O.K.") << "mnuFormular";
+    QTest::newRow("document preview") << "mnuWord";
+}
+
 void tst_Quira::exportEntriesAfterOpening()
 {
+    QFETCH(QString, danach);
     if (!DocumentText::pdfToolMissing().isEmpty())
         QSKIP(qPrintable(DocumentText::pdfToolMissing()));
     const QString path = m_home->file(QStringLiteral("mes/Los 9.mes"));
@@ -171,6 +222,11 @@ void tst_Quira::exportEntriesAfterOpening()
     MDIMain &m = m_quira->main();
     m_dialogs->files.enqueue(path);
     m.action(QStringLiteral("mnuOpen"))->trigger();
+    if (!danach.isEmpty())
+        m.action(danach)->trigger();
+    if (danach == QLatin1String("mnuFormular"))
+        m_quira->frmTexteingabe1().okButton()->click();
+    QCOMPARE(m.stat1->widget()->findChild<QListView *>()->toolTip(), path);
     m.mnuDatei_Click();
     QVERIFY(m.action(QStringLiteral("mnuPdf"))->isEnabled());
     QVERIFY(m.action(QStringLiteral("mnuCsv"))->isEnabled());
@@ -299,12 +355,16 @@ void tst_Quira::colourEntriesNeedActiveChild()
 void tst_Quira::layoutWithContents_data()
 {
     QTest::addColumn<QSize>("size");
+    QTest::newRow("1024x768") << QSize(1024, 768);
+    QTest::newRow("1600x1000") << QSize(1600, 1000);
     QTest::newRow("1920x1080") << QSize(1920, 1080);
     QTest::newRow("2560x1440") << QSize(2560, 1440);
 }
 
-// With their contents the four windows still fill the window area and stay inside it.
-// QUIRA_TEST_PNG=<folder> also writes the main window as a picture.
+// With their contents the four windows still fill the window area and stay inside it; the
+// online display stands in the bar diagram's plot area, clear of every axis and title (a
+// title bar of its own included). QUIRA_TEST_PNG=<folder> also writes the main window as a
+// picture, the online display on it.
 void tst_Quira::layoutWithContents()
 {
     QFETCH(QSize, size);
@@ -330,10 +390,36 @@ void tst_Quira::layoutWithContents()
     QCOMPARE(m.statistic1->geometry().bottom(), area.bottom());
     QVERIFY(area.right() - m.stat1->geometry().right() <= 2);
 
+    Online1 &online = m_quira->online1();
+    Graph *balken = m_quira->diagramme().barWindow()->BarGraph1;
+    QTRY_VERIFY(!balken->chart()->plotArea().isEmpty());
+    const QRectF plot = balken->chart()->plotArea();
+    const QRect imPlot(balken->viewport()->mapToGlobal(balken->mapFromScene(plot.topLeft())),
+                       balken->viewport()->mapToGlobal(balken->mapFromScene(plot.bottomRight())));
+    const QRect anzeige = online.geometry().adjusted(0, -24, 0, 0);
+    QVERIFY2(imPlot.contains(anzeige),
+             qPrintable(QStringLiteral("(%1,%2 %3x%4) not in (%5,%6 %7x%8)")
+                            .arg(anzeige.x())
+                            .arg(anzeige.y())
+                            .arg(anzeige.width())
+                            .arg(anzeige.height())
+                            .arg(imPlot.x())
+                            .arg(imPlot.y())
+                            .arg(imPlot.width())
+                            .arg(imPlot.height())));
+
     const QString folder = qEnvironmentVariable("QUIRA_TEST_PNG");
-    if (!folder.isEmpty())
-        QVERIFY(m.grab().save(QDir(folder).filePath(
+    if (!folder.isEmpty()) {
+        online.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&online));
+        QPixmap bild = m.grab();
+        QPainter maler(&bild);
+        maler.drawPixmap(m.mapFromGlobal(online.geometry().topLeft()), online.grab());
+        maler.end();
+        QVERIFY(bild.save(QDir(folder).filePath(
             QStringLiteral("main_%1x%2.png").arg(size.width()).arg(size.height()))));
+        online.hide();
+    }
 }
 
 void tst_Quira::failedSaveKeepsWindows()
@@ -513,7 +599,8 @@ void tst_Quira::wordButtonShowsPreviewInWindowArea()
     m.action(QStringLiteral("Toolbar1_6"))->trigger();
 
     QVERIFY(form.isVisible());
-    QVERIFY(m_quira->state.Ungespeichert);
+    // The series is as it was: nothing new to save.
+    QVERIFY(!m_quira->state.Ungespeichert);
     QVERIFY(form.Vorschau1->toPlainText().contains(QStringLiteral("2: 20,0 µm")));
     const double k = m.pxPerTwip();
     QCOMPARE(form.geometry(), QRect(m.mdiArea()->viewport()->mapToGlobal(QPoint(0, 0)),
@@ -699,8 +786,10 @@ void tst_Quira::onlineRunFromToolbar()
                 gesperrt = !m.action(QStringLiteral("mnuOnline"))->isEnabled() &&
                            m.Toolbar2->isHidden() && m.Toolbar1->isHidden();
                 fenster = m.stat1->isVisible() && m.frmLine->isVisible();
+                // A reading of a field meter among them: refused, with a note that does
+                // not halt the run.
                 for (const char *z : {"$s$", "    12.5 µm  FE", "    13.1 µm  FE",
-                                      "    14.2 µm NFE", "    12.9 µm  FE"})
+                                      "    14.2 µm NFE", "     5.0 mT", "    12.9 µm  FE"})
                     sim.trigger(QString::fromUtf8(z));
             })
         .dann(
@@ -751,6 +840,13 @@ void tst_Quira::onlineRunFromToolbar()
     QVERIFY(!m.Toolbar2->isHidden());
     QVERIFY(!m_quira->MSComm1().PortOpen());
     QVERIFY(m_quira->clipboard.text().contains(QStringLiteral("4: 12,9 µm  FE\r\n")));
+    // The note is kept after the run, for the menu to show.
+    Laufprotokoll *log = online.protokoll();
+    QVERIFY(!log->isVisible());
+    m.action(QStringLiteral("mnuMeldungen"))->trigger();
+    QVERIFY(log->isVisible());
+    QCOMPARE(log->eintraege().size(), 1);
+    QVERIFY(log->eintraege().first().contains(QStringLiteral("Messwerte in mT")));
 }
 
 void tst_Quira::onlineMenuEntries_data()

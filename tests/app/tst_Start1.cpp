@@ -53,6 +53,8 @@ private Q_SLOTS:
     void promptShownWhole();
     void transferWindowParts();
     void showsArrivingData();
+    void heightFollowsContent_data();
+    void heightFollowsContent();
 };
 
 void tst_Start1::paintedBeforeTheWait()
@@ -260,6 +262,48 @@ void tst_Start1::showsArrivingData()
     start.zeigen();
     QCOMPARE(start.empfangeneWerte(), 0);
     QVERIFY(!start.lblEmpfangen->isVisible());
+}
+
+void tst_Start1::heightFollowsContent_data()
+{
+    QTest::addColumn<double>("skalierung");
+    QTest::newRow("1024 wide") << 1.25;
+    QTest::newRow("1920 wide") << 2.34;
+}
+
+// The transfer window is as high as what it shows, on any screen: no empty half below the
+// controls; at start-up the whole start picture.
+void tst_Start1::heightFollowsContent()
+{
+    QFETCH(double, skalierung);
+    QWidget main;
+    Start1 start(&main);
+    start.place(skalierung, 1.0 / 15);
+    start.setHinweis(Datentransfer::kHinweisAnfrage);
+    start.setHinweisSichtbar(true);
+    start.setBildSichtbar(true);
+    start.setFortschrittSichtbar(true);
+    start.zeigen();
+    QVERIFY(QTest::qWaitForWindowExposed(&start));
+    start.datenEmpfangen(QByteArray("  110.0 \xb5m\r\n"));
+    QTRY_VERIFY(start.lblEmpfangen->isVisible());
+    int unten = 0;
+    for (QWidget *w : start.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible())
+            continue;
+        QVERIFY2(start.rect().contains(w->geometry()), qPrintable(w->objectName()));
+        unten = qMax(unten, w->geometry().bottom() + 1);
+    }
+    QVERIFY2(
+        start.height() <= unten + 2 * start.Picture2->y(),
+        qPrintable(QStringLiteral("%1 px high, content to %2").arg(start.height()).arg(unten)));
+    AbgeschnitteneTexte::savePng(&start, QStringLiteral("Start1-") + QTest::currentDataTag());
+    start.verbergen();
+
+    // The start display: the picture whole, and no more.
+    start.Starten({}, 0);
+    QVERIFY(start.rect().contains(start.Picture3->geometry()));
+    QVERIFY(start.height() <= start.Picture3->geometry().bottom() + 1 + 2 * start.Picture2->y());
 }
 
 QTEST_MAIN(tst_Start1)

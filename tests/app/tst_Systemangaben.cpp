@@ -74,6 +74,10 @@ void tst_Systemangaben::facts()
     // The values start in one column.
     const int spalte = zeileMit(t, QStringLiteral("Kernel:")).indexOf(QStringLiteral("Linux"));
     QCOMPARE(zeileMit(t, QStringLiteral("Benutzer:")).indexOf(QStringLiteral("anna")), spalte);
+    // The longest label too stands apart from its value.
+    QCOMPARE(zeileMit(t, QStringLiteral("Gewählter Anschluss:")).indexOf(QStringLiteral("COM5")),
+             spalte);
+    QCOMPARE(zeileMit(t, QStringLiteral("Gewählter Anschluss:")).at(spalte - 1), QLatin1Char(' '));
     a.qtErstellt = QStringLiteral("6.4.0");
     QVERIFY(zeileMit(a.text(), QStringLiteral("Qt:"))
                 .endsWith(QStringLiteral("6.4.2 (erstellt mit 6.4.0)")));

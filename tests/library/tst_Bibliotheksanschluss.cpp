@@ -62,6 +62,8 @@ struct Aufbau {
         reihe.listenEintragSetzen(z.ListenPos, z.ListenEintrag, true);
         ++z.ListenPos;
     }
+    // Notes of a run go to its window, not into a box that would halt it.
+    QStringList laufhinweise;
     void laufBeginnen(const QString &herkunft)
     {
         anschluss->vorgangBeginnen(herkunft, QStringLiteral("ARDA-GAUGE FE-K / FN-K"), true);
@@ -69,6 +71,13 @@ struct Aufbau {
         z.OnlineAktiv = true;
         reihe.Reset_Statistic();
         z.OnlineAktiv = true;
+        reihe.setLaufhinweise([this](const QString &text) { laufhinweise << text; });
+    }
+    void laufBeenden()
+    {
+        z.OnlineAktiv = false;
+        reihe.setLaufhinweise({});
+        anschluss->vorgangBeenden();
     }
     QList<Bibliothek::Eintrag> alle() { return bib.liste(); }
 };
@@ -257,12 +266,15 @@ void tst_Bibliotheksanschluss::vollerDatentraegerEinmalGemeldet()
     for (int i = 0; i < 400; ++i)
         a.messwert(QStringLiteral("%1.5 µm FE").arg(10 + i % 50));
     QCOMPARE(a.z.StatAnzahl, 401); // the run went on in memory
-    QCOMPARE(a.dialoge.calls.size(), 1);
-    QVERIFY2(a.dialoge.calls.at(0).text.contains(QStringLiteral("Datenträger ist voll")),
-             qPrintable(a.dialoge.calls.at(0).text));
-    QVERIFY(a.dialoge.calls.at(0).text.contains(a.bib.name()));
-    a.anschluss->vorgangBeenden();
-    QCOMPARE(a.dialoge.calls.size(), 1);
+    // Told once, in the run's window.
+    QCOMPARE(a.laufhinweise.size(), 1);
+    QVERIFY2(a.laufhinweise.at(0).contains(QStringLiteral("Datenträger ist voll")),
+             qPrintable(a.laufhinweise.at(0)));
+    QVERIFY(a.laufhinweise.at(0).contains(a.bib.name()));
+    QVERIFY(a.dialoge.calls.isEmpty());
+    a.laufBeenden();
+    QCOMPARE(a.laufhinweise.size(), 1);
+    QVERIFY(a.dialoge.calls.isEmpty());
     // The readings committed before are still there.
     QVERIFY(!a.bib.journalEintraege(a.alle().at(0).id).isEmpty() || a.alle().at(0).anzahl > 0);
 }
@@ -407,9 +419,10 @@ void tst_Bibliotheksanschluss::serverWegWaehrendLauf()
     a.messwert(QStringLiteral("20.5 µm FE"));
     QVERIFY(t.elapsed() < 15000);
     QVERIFY(a.anschluss->ausweichLaeuft());
-    // Told once, naming the server, never the password.
-    QCOMPARE(a.dialoge.calls.size(), 1);
-    const QString text = a.dialoge.calls.at(0).text;
+    // Told once in the run's window, naming the server, never the password.
+    QVERIFY(a.dialoge.calls.isEmpty());
+    QCOMPARE(a.laufhinweise.size(), 1);
+    const QString text = a.laufhinweise.at(0);
     QVERIFY2(text.contains(QStringLiteral("127.0.0.1:%1/").arg(m_pg.port())), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("auf diesem Rechner gesichert")), qPrintable(text));
     QVERIFY(!text.contains(QLatin1String(PgTestServer::kPasswort)));
@@ -439,8 +452,7 @@ void tst_Bibliotheksanschluss::serverWegWaehrendLauf()
         QCOMPARE(QFileInfo::exists(Bibliotheksanschluss::ausweichOrt()), true);
         a.messwert(QStringLiteral("22.5 µm FE"));
     }
-    a.z.OnlineAktiv = false;
-    a.anschluss->vorgangBeenden();
+    a.laufBeenden();
     const int anzahl = a.z.StatAnzahl;
     if (!zurueckImLauf) {
         QCOMPARE(a.anschluss->aktuelleId(), 0);
@@ -458,7 +470,8 @@ void tst_Bibliotheksanschluss::serverWegWaehrendLauf()
     QVERIFY(!alle.at(0).journalOffen);
     QVERIFY(leser.journalEintraege(alle.at(0).id).isEmpty());
     QCOMPARE(alle.at(0).herkunft, Bibliothek::herkunftOnline());
-    QCOMPARE(a.dialoge.calls.size(), 1);
+    QCOMPARE(a.laufhinweise.size(), 1);
+    QVERIFY(a.dialoge.calls.isEmpty());
 }
 
 void tst_Bibliotheksanschluss::importBeiFehlendemServer()

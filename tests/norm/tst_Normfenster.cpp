@@ -40,6 +40,8 @@ public:
     void setWert(const QString &) override {}
     void setEinheit(const QString &) override {}
     void setHilfethema(int) override {}
+    void hinweis(const QString &) override {}
+    void hinweiseLeeren() override {}
 };
 
 struct Umgebung {

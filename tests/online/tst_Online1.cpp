@@ -1,4 +1,5 @@
 #include "AbgeschnitteneTexte.h"
+#include "Laufprotokoll.h"
 #include "Online1.h"
 #include "Programmzustand.h"
 
@@ -7,6 +8,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -18,6 +20,7 @@ private Q_SLOTS:
     void sevenSegmentFont();
     void valuesShowWhole_data();
     void valuesShowWhole();
+    void notesInStatusLine();
 };
 
 void tst_Online1::controls()
@@ -120,6 +123,55 @@ void tst_Online1::valuesShowWhole()
     QVERIFY2(fm.height() * 3 >= w.height() ||
                  fm.horizontalAdvance(wert) * 10 >= w.AdwText1->width() * 8,
              qPrintable(QString::number(fm.height())));
+}
+
+// Notes of a run come in the status line and in the log the button opens; the window stays
+// as it was otherwise, and a new run starts with an empty log.
+void tst_Online1::notesInStatusLine()
+{
+    Programmzustand z;
+    Online1 w(z);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.setWert(QStringLiteral("12.5"));
+    w.setEinheit(QStringLiteral("µm"));
+    QVERIFY(!w.lblHinweis->isVisible());
+    QVERIFY(!w.cmdMeldungen->isVisible());
+
+    OnlineAnzeige &a = w;
+    const QString erster = QStringLiteral("Messwerte in mT werden nicht übernommen: die Messreihe "
+                                          "ist in µm gemessen.\nSchichtdicken in µm, mils und mm "
+                                          "werden umgerechnet.");
+    a.hinweis(erster);
+    a.hinweis(QStringLiteral("Die Bibliothek kann die Messwerte nicht sichern."));
+    QApplication::processEvents();
+    QVERIFY(w.cmdMeldungen->isVisible());
+    QCOMPARE(w.cmdMeldungen->text(), QStringLiteral("Meldungen (2)..."));
+    QVERIFY2(w.lblHinweis->text().contains(QStringLiteral("Die Bibliothek")),
+             qPrintable(w.lblHinweis->text()));
+    QVERIFY(w.lblHinweis->toolTip().endsWith(QStringLiteral("nicht sichern.")));
+    const QStringList cut = AbgeschnitteneTexte::in(&w);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    if (const QString folder = qEnvironmentVariable("QUIRA_TEST_PNG"); !folder.isEmpty())
+        QVERIFY(w.grab().save(QDir(folder).filePath(QStringLiteral("Online1-Hinweis.png"))));
+
+    Laufprotokoll *log = w.protokoll();
+    QVERIFY(!log->isVisible());
+    QTest::mouseClick(w.cmdMeldungen, Qt::LeftButton);
+    QVERIFY(log->isVisible());
+    if (const QString folder = qEnvironmentVariable("QUIRA_TEST_PNG"); !folder.isEmpty())
+        QVERIFY(log->grab().save(QDir(folder).filePath(QStringLiteral("Laufprotokoll.png"))));
+    QCOMPARE(log->eintraege().size(), 2);
+    QVERIFY(log->eintraege().first().endsWith(erster));
+    QVERIFY(log->text()->toPlainText().contains(QStringLiteral("werden umgerechnet.")));
+    // The display is the reading's, untouched by the notes.
+    QCOMPARE(w.AdwText1->text(), QStringLiteral("12.5"));
+
+    a.hinweiseLeeren();
+    QVERIFY(!w.cmdMeldungen->isVisible());
+    QVERIFY(!w.lblHinweis->isVisible());
+    QVERIFY(log->eintraege().isEmpty());
+    QVERIFY(log->text()->toPlainText().isEmpty());
 }
 
 QTEST_MAIN(tst_Online1)

@@ -456,11 +456,16 @@ void tst_OnlineMessung::otherUnitRefusedOnce()
     QVERIFY2(u.ablauf.fertig(), qPrintable(u.ablauf.fehler()));
     QCOMPARE(u.z.stat1Mess, (QStringList{"1: 12,5 µm", "2: 12,7 µm", "3: 13,0 µm"}));
     QCOMPARE(u.z.StatAnzahl, qint64(3));
-    const QStringList meldungen = u.dialoge.messages();
-    QCOMPARE(meldungen.size(), 2);
-    QVERIFY(meldungen.first().startsWith(
+    // Told in the window, not in a box that would halt the run; the save question at its end.
+    QCOMPARE(u.anzeige.hinweise.size(), 1);
+    QVERIFY(u.anzeige.hinweise.first().startsWith(
         QStringLiteral("Messwerte in mT werden nicht übernommen: die Messreihe ist in µm")));
-    QCOMPARE(meldungen.last(), QStringLiteral("Möchten Sie Ihre Messwerte speichern ?"));
+    QCOMPARE(u.dialoge.messages(),
+             QStringList{QStringLiteral("Möchten Sie Ihre Messwerte speichern ?")});
+    // After the run a note is a box again.
+    u.reihe.hinweisen(QStringLiteral("danach"));
+    QCOMPARE(u.dialoge.messages().last(), QStringLiteral("danach"));
+    QCOMPARE(u.anzeige.hinweise.size(), 1);
 }
 
 // After each reading the clipboard, and the report text that printing takes, hold the
@@ -737,11 +742,15 @@ void tst_OnlineMessung::saveQuestionBeforeRun()
 
     u.dialoge.calls.clear();
     u.dialoge.answers.enqueue(DialogService::Answer::No);
+    u.z.stat1MessToolTip = u.z.zeige_statToolTip = QStringLiteral("/messungen/alt.mes");
     u.ablauf.dann(QStringLiteral("run"), u.laeuft(), u.stopp());
     u.starten(Modus::ZentraMaster);
     QVERIFY2(u.ablauf.fertig(), qPrintable(u.ablauf.fehler()));
     QCOMPARE(u.dialoge.messages(), QStringList{"Möchten Sie Ihre Messwerte speichern ?"});
     QVERIFY(u.z.stat1Mess.isEmpty());
+    // The run's series is no file's: the reports do not name the old one.
+    QVERIFY(u.z.stat1MessToolTip.isEmpty());
+    QVERIFY(u.z.zeige_statToolTip.isEmpty());
 }
 
 // Closing the child windows during a run discards the list (after the save question): the
@@ -878,10 +887,12 @@ void tst_OnlineMessung::floodWithoutLineEnd()
     QVERIFY2(u.ablauf.fertig(), qPrintable(u.ablauf.fehler()));
     QCOMPARE(u.z.stat1Mess, (QStringList{"1: 10,0 µm", "2: 20,0 µm", "3: 30,0 µm"}));
     QVERIFY(groessteZeile <= Zeilenempfang::kMaxZeile);
-    const QStringList m = u.dialoge.messages();
-    QCOMPARE(m.size(), 2);
-    QVERIFY2(m.first().contains(QStringLiteral("ohne Zeilenende")), qPrintable(m.first()));
-    QCOMPARE(m.last(), QStringLiteral("Möchten Sie Ihre Messwerte speichern ?"));
+    // The note goes to the window while the readings go on; no box halts the run.
+    QCOMPARE(u.anzeige.hinweise.size(), 1);
+    QVERIFY2(u.anzeige.hinweise.first().contains(QStringLiteral("ohne Zeilenende")),
+             qPrintable(u.anzeige.hinweise.first()));
+    QCOMPARE(u.dialoge.messages(),
+             QStringList{QStringLiteral("Möchten Sie Ihre Messwerte speichern ?")});
 }
 
 QTEST_GUILESS_MAIN(tst_OnlineMessung)

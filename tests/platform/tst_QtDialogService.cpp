@@ -1,12 +1,19 @@
+#include "AbgeschnitteneTexte.h"
+#include "Bildschirmrand.h"
 #include "QtDialogService.h"
 #include "Uebersetzung.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 QString shown(const QAbstractButton *b)
@@ -25,6 +32,8 @@ private Q_SLOTS:
     void messageBox();
     void fileDialog_data();
     void fileDialog();
+    void fileDialogShowsColumns_data();
+    void fileDialogShowsColumns();
 };
 
 void tst_QtDialogService::initTestCase()
@@ -100,6 +109,62 @@ void tst_QtDialogService::fileDialog()
     QCOMPARE(shown(box->button(QDialogButtonBox::Cancel)), QStringLiteral("Abbrechen"));
     QCOMPARE(dlg->windowTitle(), QStringLiteral("Messdaten"));
     QCOMPARE(dlg->nameFilters(), QStringList{QStringLiteral("Messdatenfiles (*.mes)")});
+}
+
+void tst_QtDialogService::fileDialogShowsColumns_data()
+{
+    QTest::addColumn<bool>("ordner");
+    QTest::newRow("file") << false;
+    QTest::newRow("folder") << true;
+}
+
+// Qt's own file dialog opens wide enough for its columns and places, within the screen.
+void tst_QtDialogService::fileDialogShowsColumns()
+{
+    QFETCH(bool, ordner);
+    QTemporaryDir tmp;
+    for (const char *name : {"Brueckentraeger_B12.mes", "Aluminiumprofil_NFE.mes", "a.mes"}) {
+        if (ordner) {
+            QVERIFY(QDir(tmp.path()).mkdir(QString::fromLatin1(name).chopped(4)));
+            continue;
+        }
+        QFile f(tmp.filePath(QString::fromLatin1(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("1: 10,0 \xb5m\r\n");
+    }
+    QtDialogService service;
+    DialogService::FileRequest request;
+    request.title = QStringLiteral("Öffnen");
+    request.directory = tmp.path();
+    request.filter = QStringLiteral("Messdatenfiles (*.mes)");
+    const auto dlg = ordner ? service.folderDialog(request)
+                            : service.fileDialog(request, QFileDialog::AcceptOpen);
+    QVERIFY(dlg->size().width() <=
+            Bildschirmrand::platz(dlg->screen()->availableGeometry()).width());
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+    auto *liste = dlg->findChild<QTreeView *>(QStringLiteral("treeView"));
+    QVERIFY(liste);
+    QTRY_COMPARE(liste->model()->rowCount(liste->rootIndex()), 3);
+    QCoreApplication::processEvents();
+    AbgeschnitteneTexte::savePng(dlg.get(),
+                                 QStringLiteral("Dateidialog-") + QTest::currentDataTag());
+    QHeaderView *kopf = liste->header();
+    for (int i = 0; i < kopf->count(); ++i) {
+        const QString text = liste->model()->headerData(i, Qt::Horizontal).toString();
+        QVERIFY2(kopf->sectionSize(i) >=
+                     static_cast<QAbstractItemView *>(liste)->sizeHintForColumn(i),
+                 qPrintable(text));
+        QVERIFY2(kopf->sectionSize(i) >= kopf->fontMetrics().horizontalAdvance(text),
+                 qPrintable(text));
+    }
+    // Every column in view.
+    QVERIFY(kopf->sectionViewportPosition(kopf->count() - 1) +
+                kopf->sectionSize(kopf->count() - 1) <=
+            liste->viewport()->width());
+    auto *orte = dlg->findChild<QListView *>(QStringLiteral("sidebar"));
+    QVERIFY(orte);
+    QVERIFY(orte->viewport()->width() >= orte->sizeHintForColumn(0));
 }
 
 QTEST_MAIN(tst_QtDialogService)

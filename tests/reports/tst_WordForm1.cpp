@@ -55,6 +55,7 @@ private Q_SLOTS:
     void init();
     void captions();
     void emptyListSaysSo();
+    void exportEvaluatesAgainAndShowsReport_data();
     void exportEvaluatesAgainAndShowsReport();
     void editedPreviewArrivesInDocument();
     void twoClicksGiveTextTwiceInOneDocument();
@@ -76,9 +77,9 @@ void tst_WordForm1::init()
 void tst_WordForm1::captions()
 {
     Programm p;
-    QCOMPARE(p.form.windowTitle(), QStringLiteral("Word öffnen+Messdaten einfügen"));
+    QCOMPARE(p.form.windowTitle(), QStringLiteral("Textdokument öffnen+Messdaten einfügen"));
     QCOMPARE(p.form.Command1->text(),
-             QStringLiteral("Messdaten+Statistik in Microsoft Word einfügen "));
+             QStringLiteral("Messdaten+Statistik in Textdokument (.odt) einfügen "));
     QCOMPARE(p.form.Command2->text(), QStringLiteral("Ende"));
     QVERIFY(p.form.isWindow());
 }
@@ -99,27 +100,44 @@ void tst_WordForm1::emptyListSaysSo()
     QVERIFY(!p.z.Ungespeichert);
 }
 
+void tst_WordForm1::exportEvaluatesAgainAndShowsReport_data()
+{
+    QTest::addColumn<bool>("geloeschtMarkiert");
+    QTest::addColumn<QStringList>("danach");
+    // Evaluated again, an unchanged series is still the one saved: no save question for it.
+    QTest::newRow("unchanged") << false
+                               << QStringList{QStringLiteral("1: 10,0 µm"),
+                                              QStringLiteral("2: 20,0 µm"),
+                                              QStringLiteral("3: 30,0 µm")};
+    QTest::newRow("a value marked deleted")
+        << true << QStringList{QStringLiteral("1: 10,0 µm"), QStringLiteral("2: 30,0 µm")};
+}
+
 // The series is rebuilt from the list and evaluated again, and the preview shows the report
-// text of that evaluation, whatever the clipboard held before.
+// text of that evaluation, whatever the clipboard held before. Only a list the evaluation
+// changed is unsaved afterwards.
 void tst_WordForm1::exportEvaluatesAgainAndShowsReport()
 {
+    QFETCH(bool, geloeschtMarkiert);
+    QFETCH(QStringList, danach);
     Programm p;
     p.auswerten(QStringLiteral("1: 10 µm\r\n2: 20 µm\r\n3: 30 µm\r\n"));
     // A value marked deleted and not yet evaluated; text from another program on the clipboard.
-    p.z.stat1Mess[1] = QStringLiteral("DEL");
+    if (geloeschtMarkiert)
+        p.z.stat1Mess[1] = QStringLiteral("DEL");
     p.clipboard.setText(QStringLiteral("fremder Text"));
     QVERIFY(!p.z.Ungespeichert);
 
     p.form.mnuWord_Click();
 
     QVERIFY(p.shell.log.contains(QStringLiteral("MenueGesperrt")));
-    QCOMPARE(p.z.stat1Mess,
-             (QStringList{QStringLiteral("1: 10,0 µm"), QStringLiteral("2: 30,0 µm")}));
-    QVERIFY(p.z.Ungespeichert);
+    QCOMPARE(p.z.stat1Mess, danach);
+    QCOMPARE(p.z.Ungespeichert, geloeschtMarkiert);
     QCOMPARE(p.clipboard.content, p.z.Berichtstext);
     QCOMPARE(p.form.Vorschau1->toPlainText(),
              QString(p.z.Berichtstext).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    QVERIFY(p.form.Vorschau1->toPlainText().contains(QStringLiteral("No:        2\n")));
+    QVERIFY(p.form.Vorschau1->toPlainText().contains(
+        QStringLiteral("No:        %1\n").arg(danach.size())));
     QVERIFY(p.form.isVisible());
     QVERIFY(p.dialoge.messages().isEmpty());
     QVERIFY(p.desktop.opened.isEmpty());

@@ -220,6 +220,8 @@ private Q_SLOTS:
         QVERIFY(!ComPortAuswahl::createPortFileForNewFolder(map)); // a used folder
         QVERIFY(!QFile::exists(f.home.file(QStringLiteral("Port.txt"))));
         QVERIFY(QFile::remove(f.home.file(QStringLiteral("mes/serie.mes"))));
+        // A port map placed beforehand does not make the folder a used one.
+        writeFile(f.home.file(QStringLiteral("ports.conf")), "COM6=/dev/ttyUSB3\r\n");
         QVERIFY(ComPortAuswahl::createPortFileForNewFolder(map));
         QCOMPARE(TestHome::readFile(f.home.file(QStringLiteral("Port.txt"))), QByteArray("1\r\n"));
         f.auswahl.Lese_ComPort(); // no fallback dialog on the first start

@@ -88,7 +88,8 @@ private Q_SLOTS:
     void saveThenOpen_data();
     void saveThenOpen();
     void gapStopsValues();
-    void cancelledOpenLeavesEmptySeries();
+    void openWithoutFileKeepsSeries_data();
+    void openWithoutFileKeepsSeries();
     void cancelledSave();
     void failingSaveKeepsOldFile();
     void badFiles_data();
@@ -138,8 +139,8 @@ void tst_Messreihe::parser_data()
                               << 1;
     QTest::newRow("0.842 mm") << "1: 0.842 mm" << 0 << false << none << none << "1: 842 µm" << 1
                               << 1;
-    QTest::newRow("16.709 mm") << "1: 16.709 mm" << 0 << false << none << none << "1: 16709 µm"
-                               << 1 << 1;
+    QTest::newRow("16.709 mm") << "1: 16.709 mm" << 0 << false << none << none << "1: 16709 µm" << 1
+                               << 1;
     QTest::newRow("0.05 mm formatted in µm")
         << "1: 0.05 mm" << 0 << false << none << none << "1: 50,0 µm" << 1 << 1;
     QTest::newRow("negative mm") << "1: -0.5 mm" << 0 << false << none << none << "1: 0,0 µm" << 1
@@ -823,9 +824,9 @@ void tst_Messreihe::toleranceUnitQuestion()
 
 void tst_Messreihe::toleranceUnitNoQuestion_data()
 {
-    QTest::addColumn<QString>("vorher");  // series in which the tolerances are typed
-    QTest::addColumn<QString>("tolmin");  // typed and confirmed with O.K.
-    QTest::addColumn<QString>("neu");     // the next series
+    QTest::addColumn<QString>("vorher"); // series in which the tolerances are typed
+    QTest::addColumn<QString>("tolmin"); // typed and confirmed with O.K.
+    QTest::addColumn<QString>("neu");    // the next series
     QTest::addColumn<QString>("tolminNachher");
     QTest::addColumn<QString>("ersterEintrag");
     QTest::newRow("same unit") << "1: 10 µm\r\n2: 12 µm"
@@ -1003,18 +1004,55 @@ void tst_Messreihe::gapStopsValues()
     QVERIFY(u.z.txtEingabe1.isEmpty());
 }
 
-void tst_Messreihe::cancelledOpenLeavesEmptySeries()
+void tst_Messreihe::openWithoutFileKeepsSeries_data()
 {
+    QTest::addColumn<QString>("datei"); // "": the dialog cancelled
+    QTest::addColumn<QString>("meldung");
+    QTest::newRow("cancelled") << ""
+                               << "";
+    QTest::newRow("a folder") << "mes"
+                              << "kann nicht geöffnet werden";
+}
+
+// The file dialog comes first: without a file to open, the unsaved series stays as it was,
+// with no save question and nothing closed.
+void tst_Messreihe::openWithoutFileKeepsSeries()
+{
+    QFETCH(QString, datei);
+    QFETCH(QString, meldung);
     Umgebung u;
     u.auswerten(QStringLiteral("1: 10 µm\r\n2: 20 µm"));
     u.z.Kopftext = QStringLiteral("alt");
     u.z.txtEingabe1 = QStringLiteral("bleibt");
+    u.z.stat1MessToolTip = QStringLiteral("/pfad/reihe.mes");
+    u.z.Ungespeichert = true;
+    const QStringList liste = u.z.stat1Mess;
+    const QString statistik = u.z.zeige_stat;
+    u.dialoge.calls.clear();
+    if (!datei.isEmpty())
+        u.dialoge.files.enqueue(u.home.file(datei));
+
     u.reihe.mnuOpen_Click();
-    QVERIFY(u.z.stat1Mess.isEmpty());
-    QVERIFY(u.z.zeige_stat.isEmpty());
-    QVERIFY(u.z.Kopftext.isEmpty());
+
+    QVERIFY(!u.dialoge.calls.isEmpty());
+    const ScriptedDialogService::Call &dialog = u.dialoge.calls.first();
+    QCOMPARE(dialog.kind, QStringLiteral("open"));
+    QCOMPARE(dialog.file.filter, QStringLiteral("Messdatenfiles (*.mes)"));
+    QCOMPARE(dialog.file.directory, u.home.file(QStringLiteral("mes")));
+    if (meldung.isEmpty()) {
+        QCOMPARE(u.dialoge.calls.size(), 1);
+    } else {
+        QCOMPARE(u.dialoge.messages().size(), 1);
+        QVERIFY2(u.dialoge.messages().first().contains(meldung),
+                 qPrintable(u.dialoge.messages().first()));
+    }
+    QCOMPARE(u.z.stat1Mess, liste);
+    QCOMPARE(u.z.zeige_stat, statistik);
+    QCOMPARE(u.z.Kopftext, QStringLiteral("alt"));
     QCOMPARE(u.z.txtEingabe1, QStringLiteral("bleibt"));
-    QVERIFY(!u.shell.formsOpen);
+    QCOMPARE(u.z.stat1MessToolTip, QStringLiteral("/pfad/reihe.mes"));
+    QVERIFY(u.z.Ungespeichert);
+    QVERIFY(u.shell.formsOpen);
     QVERIFY(!u.shell.locked);
 }
 
@@ -1023,7 +1061,11 @@ void tst_Messreihe::cancelledSave()
     Umgebung u;
     u.auswerten(QStringLiteral("1: 10 µm\r\n2: 20 µm"));
     u.z.Ungespeichert = true;
+    u.dialoge.calls.clear();
     QVERIFY(!u.reihe.mnuSpeichern_Click());
+    QCOMPARE(u.dialoge.calls.size(), 1);
+    QCOMPARE(u.dialoge.calls.first().kind, QStringLiteral("save"));
+    QCOMPARE(u.dialoge.calls.first().file.directory, u.home.file(QStringLiteral("mes")));
     QVERIFY(u.z.Ungespeichert);
     QVERIFY(u.z.Datenpuffer.isEmpty());
     QCOMPARE(u.z.stat1Mess.size(), 2);
@@ -1275,17 +1317,21 @@ void tst_Messreihe::openAsksBeforeReplacing_data()
 {
     QTest::addColumn<bool>("ungespeichert");
     QTest::addColumn<int>("antwort");       // 0: none expected, 1: Yes, 2: No
-    QTest::addColumn<QString>("speichern"); // "": cancelled, "ok", "fehler"
+    QTest::addColumn<QString>("speichern"); // "": cancelled, "ok", "fehler", "dieselbe"
     QTest::addColumn<QStringList>("dialoge");
-    QTest::addColumn<bool>("geoeffnet");
-    QTest::newRow("saved series: no question") << false << 0 << "" << QStringList{"open"} << true;
-    QTest::newRow("No: opens") << true << 2 << "" << QStringList{"message", "open"} << true;
+    QTest::addColumn<int>("werte"); // values after it; 0: the series kept
+    // The file is chosen first; the question comes only for a file that will replace the series.
+    QTest::newRow("saved series: no question") << false << 0 << "" << QStringList{"open"} << 3;
+    QTest::newRow("No: opens") << true << 2 << "" << QStringList{"open", "message"} << 3;
     QTest::newRow("Yes: saves, then opens")
-        << true << 1 << "ok" << QStringList{"message", "save", "open"} << true;
+        << true << 1 << "ok" << QStringList{"open", "message", "save"} << 3;
+    // What is opened is the file as it now stands.
+    QTest::newRow("Yes, saved into the chosen file: opens that")
+        << true << 1 << "dieselbe" << QStringList{"open", "message", "save"} << 2;
     QTest::newRow("Yes, save cancelled: keeps the series")
-        << true << 1 << "" << QStringList{"message", "save"} << false;
+        << true << 1 << "" << QStringList{"open", "message", "save"} << 0;
     QTest::newRow("Yes, save failed: keeps the series")
-        << true << 1 << "fehler" << QStringList{"message", "save", "message"} << false;
+        << true << 1 << "fehler" << QStringList{"open", "message", "save", "message"} << 0;
 }
 
 void tst_Messreihe::openAsksBeforeReplacing()
@@ -1294,7 +1340,7 @@ void tst_Messreihe::openAsksBeforeReplacing()
     QFETCH(int, antwort);
     QFETCH(QString, speichern);
     QFETCH(QStringList, dialoge);
-    QFETCH(bool, geoeffnet);
+    QFETCH(int, werte);
     Umgebung u;
     const QString datei =
         u.schreibeDatei(QStringLiteral("mes/andere.mes"),
@@ -1306,14 +1352,16 @@ void tst_Messreihe::openAsksBeforeReplacing()
     if (antwort)
         u.dialoge.answers.enqueue(antwort == 1 ? DialogService::Answer::Yes
                                                : DialogService::Answer::No);
-    const QString ziel = u.home.file(QStringLiteral("mes/gesichert.mes"));
+    QString ziel = u.home.file(QStringLiteral("mes/gesichert.mes"));
+    u.dialoge.files.enqueue(datei);
     if (speichern == QLatin1String("ok"))
         u.dialoge.files.enqueue(ziel);
+    else if (speichern == QLatin1String("dieselbe"))
+        u.dialoge.files.enqueue(ziel = datei);
     else if (speichern == QLatin1String("fehler"))
         u.dialoge.files.enqueue(u.home.file(QStringLiteral("mes"))); // a folder
     if (antwort == 1 && speichern.isEmpty())
         u.dialoge.files.enqueue(QString()); // the save dialog cancelled
-    u.dialoge.files.enqueue(datei);
 
     u.reihe.mnuOpen_Click();
 
@@ -1322,17 +1370,18 @@ void tst_Messreihe::openAsksBeforeReplacing()
         kinds << c.kind;
     QCOMPARE(kinds, dialoge);
     if (antwort) {
-        const ScriptedDialogService::Call &frage = u.dialoge.calls.first();
+        const ScriptedDialogService::Call &frage = u.dialoge.calls.at(1);
         QCOMPARE(frage.text, QStringLiteral("Möchten Sie Ihre Messwerte speichern ?"));
         QCOMPARE(frage.title, QStringLiteral("SPEICHERN"));
         QCOMPARE(frage.icon, DialogService::Icon::Question);
         QCOMPARE(frage.buttons, DialogService::Buttons::YesNo);
     }
-    QCOMPARE(QFile::exists(ziel), speichern == QLatin1String("ok"));
+    QCOMPARE(QFile::exists(ziel), speichern == QLatin1String("ok") || ziel == datei);
     QVERIFY(!u.shell.locked);
-    if (geoeffnet) {
-        QCOMPARE(u.z.stat1Mess.size(), 3);
+    if (werte) {
+        QCOMPARE(u.z.stat1Mess.size(), werte);
         QVERIFY(!u.z.Ungespeichert);
+        QCOMPARE(u.z.stat1MessToolTip, datei);
     } else {
         QCOMPARE(u.z.stat1Mess, alt);
         QVERIFY(u.z.Ungespeichert);

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void controls();
     void typingLimitsAndTabOrder();
     void okAppliesTolerance();
+    void toleranceTakesNumbersOfFourCharacters_data();
+    void toleranceTakesNumbersOfFourCharacters();
     void cancelRestoresFields_data();
     void cancelRestoresFields();
     void programChangesWhileEditing();
@@ -108,6 +110,55 @@ void tst_Texteingabe1Dialog::okAppliesTolerance()
     QVERIFY(u.z.Ungespeichert);
 }
 
+void tst_Texteingabe1Dialog::toleranceTakesNumbersOfFourCharacters_data()
+{
+    QTest::addColumn<QString>("getippt");
+    QTest::addColumn<QString>("feld");
+    QTest::addColumn<QString>("toleranz"); // what O.K. applies
+    // The file keeps four characters: "120,25" must not end up as "120," everywhere.
+    QTest::newRow("120,25") << "120,25"
+                            << "120,"
+                            << "120";
+    QTest::newRow("12,5") << "12,5"
+                          << "12,5"
+                          << "12,5";
+    QTest::newRow("point") << "7.25"
+                           << "7.25"
+                           << "7.25";
+    QTest::newRow("12345") << "12345"
+                           << "1234"
+                           << "1234";
+    QTest::newRow("letters and sign dropped") << "-1a2b"
+                                              << "12"
+                                              << "12";
+    QTest::newRow("second separator dropped") << "1,2,3"
+                                              << "1,23"
+                                              << "1,23";
+    QTest::newRow("separator alone") << ","
+                                     << ","
+                                     << "";
+}
+
+void tst_Texteingabe1Dialog::toleranceTakesNumbersOfFourCharacters()
+{
+    QFETCH(QString, getippt);
+    QFETCH(QString, feld);
+    QFETCH(QString, toleranz);
+    Umgebung u;
+    u.dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&u.dialog));
+    for (QLineEdit *e : {u.dialog.tolmin(), u.dialog.tolmax()}) {
+        QVERIFY(e->toolTip().contains(QStringLiteral("4 Zeichen")));
+        e->setFocus();
+        QTest::keyClicks(e, getippt);
+        QCOMPARE(e->text(), feld);
+    }
+    QTest::mouseClick(u.dialog.okButton(), Qt::LeftButton);
+    QCOMPARE(u.z.txtTolmin, toleranz);
+    QCOMPARE(u.z.txtTolmax, toleranz);
+    QCOMPARE(u.dialog.tolmin()->text(), toleranz);
+}
+
 void tst_Texteingabe1Dialog::cancelRestoresFields_data()
 {
     QTest::addColumn<bool>("esc");
@@ -121,7 +172,8 @@ void tst_Texteingabe1Dialog::cancelRestoresFields()
 {
     QFETCH(bool, esc);
     Umgebung u;
-    const QString alt[8] = {"Alt GmbH", "Lack", "L-1", "Jürgen", "01.02.2026", "Holvan", "10", "20"};
+    const QString alt[8] = {"Alt GmbH",   "Lack",   "L-1", "Jürgen",
+                            "01.02.2026", "Holvan", "10",  "20"};
     QString *const felder[8] = {&u.z.txtEingabe1, &u.z.txtEingabe2, &u.z.txtEingabe3,
                                 &u.z.txtEingabe4, &u.z.txtEingabe5, &u.z.txtEingabe6,
                                 &u.z.txtTolmin,   &u.z.txtTolmax};
@@ -139,8 +191,8 @@ void tst_Texteingabe1Dialog::cancelRestoresFields()
 
     u.dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&u.dialog));
-    QLineEdit *const edits[8] = {u.dialog.feld(0), u.dialog.feld(1), u.dialog.feld(2),
-                                 u.dialog.feld(3), u.dialog.feld(4), u.dialog.feld(5),
+    QLineEdit *const edits[8] = {u.dialog.feld(0),  u.dialog.feld(1), u.dialog.feld(2),
+                                 u.dialog.feld(3),  u.dialog.feld(4), u.dialog.feld(5),
                                  u.dialog.tolmin(), u.dialog.tolmax()};
     for (QLineEdit *e : edits) {
         e->setFocus();

@@ -29,4 +29,7 @@ public:
     }
     void setEinheit(const QString &e) override { einheit = e; }
     void setHilfethema(int t) override { thema = t; }
+    QStringList hinweise;
+    void hinweis(const QString &text) override { hinweise << text; }
+    void hinweiseLeeren() override { hinweise.clear(); }
 };
