@@ -114,10 +114,14 @@ void tst_Kommandozeile::helpListsReport()
     QVERIFY(hilfe.contains("--csv <OUT>"));
     QVERIFY(hilfe.contains("--stufe <N>"));
     QVERIFY(hilfe.contains("--je-punkt <N>"));
-    QVERIFY(hilfe.contains("--flaeche <M2>"));
+    QVERIFY(hilfe.contains("--flaeche <FLAECHE>"));
     // German throughout: our options and Qt's own words.
     const QString text = QString::fromUtf8(hilfe);
     QVERIFY2(text.contains(QStringLiteral("Zeigt diese Hilfe und endet.")), qPrintable(text));
+    // What a script reads from the exit status with --norm.
+    QVERIFY2(text.simplified().contains(QStringLiteral("Rückgabe 0: erfüllt, 3: nicht erfüllt, 4: "
+                                                       "keine Bewertung")),
+             qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Optionen:")), qPrintable(text));
     for (const char *englisch : {"Displays", "Usage:", "Options:"})
         QVERIFY2(!text.contains(QLatin1String(englisch)), englisch);
@@ -197,14 +201,36 @@ void tst_Kommandozeile::norm_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("stderrHas");
+    // 10,0, 25,5 and 8,0 µm.
     const QString fixture = QStringLiteral(QUIRA_SERIES_FIXTURES "/kopf_aus_dialog.mes");
     const QStringList r{"--report", fixture};
-    QTest::newRow("iso") << r + QStringList{"--norm", "iso19840", "--soll", "10", "--rauheit", "10"}
-                         << 0 << QString();
-    QTest::newRow("imo comma") << r + QStringList{"--norm", "imo", "--soll", "9,5"} << 0
-                               << QString();
-    QTest::newRow("sspc") << r + QStringList{"--norm", "sspc", "--soll", "10", "--max", "20"} << 0
-                          << QString();
+    // The verdict as the exit status: 0 met, 3 not met, 4 no verdict.
+    QTest::newRow("imo met") << r + QStringList{"--norm", "imo", "--soll", "8"} << 0 << QString();
+    QTest::newRow("imo not met, comma")
+        << r + QStringList{"--norm", "imo", "--soll", "9,5"} << 3 << QString();
+    // IMO PSPC judges the manufacturer's maximum when one is given.
+    QTest::newRow("imo above the maximum")
+        << r + QStringList{"--norm", "imo", "--soll", "8", "--max", "25,4"} << 3 << QString();
+    QTest::newRow("imo at the maximum")
+        << r + QStringList{"--norm", "imo", "--soll", "8", "--max", "25,5"} << 0 << QString();
+    QTest::newRow("iso out of scope")
+        << r + QStringList{"--norm", "iso19840", "--soll", "10", "--rauheit", "10"} << 4
+        << QString();
+    QTest::newRow("sspc no complete area")
+        << r + QStringList{"--norm", "sspc", "--soll", "10", "--max", "20"} << 4 << QString();
+    QTest::newRow("sspc level and spots")
+        << r + QStringList{"--norm", "sspc", "--soll", "10", "--stufe", "1", "--je-punkt", "3"} << 4
+        << QString();
+    QTest::newRow("iso area") << r + QStringList{"--norm", "iso19840",  "--soll",
+                                                 "40",     "--flaeche", "12,5"}
+                              << 3 << QString();
+    QTest::newRow("sspc area in ft2")
+        << r + QStringList{"--norm", "sspc", "--soll", "10", "--flaeche", "12500ft2"} << 4
+        << QString();
+    QTest::newRow("largest area")
+        << r + QStringList{"--norm", "iso19840", "--soll", "40", "--flaeche", "10000000m2"} << 3
+        << QString();
+    // 1 and 2 keep their meaning.
     QTest::newRow("unreadable file")
         << QStringList{"--report", m_home.file("fehlt.mes"), "--norm", "imo", "--soll", "10"} << 1
         << QStringLiteral("kann nicht geöffnet werden");
@@ -216,18 +242,20 @@ void tst_Kommandozeile::norm_data()
                                   << QStringLiteral("\"din\" ist keine bekannte Norm");
     QTest::newRow("soll no number") << r + QStringList{"--norm", "imo", "--soll", "zehn"} << 2
                                     << QStringLiteral("\"zehn\" ist keine Zahl");
+    QTest::newRow("soll 0") << r + QStringList{"--norm", "imo", "--soll", "0"} << 2
+                            << QStringLiteral("--soll: Die Sollschichtdicke (NDFT) muss größer "
+                                              "als 0 sein.");
+    QTest::newRow("soll beyond any number")
+        << r + QStringList{"--norm", "imo", "--soll", "1" + QString(400, QLatin1Char('0'))} << 2
+        << QStringLiteral("--soll: Die Sollschichtdicke (NDFT) muss größer als 0 sein.");
+    QTest::newRow("max 0") << r + QStringList{"--norm", "iso19840", "--soll", "40", "--max", "0"}
+                           << 2 << QStringLiteral("--max: Die Höchstschichtdicke muss größer");
+    QTest::newRow("imo with max below NDFT")
+        << r + QStringList{"--norm", "imo", "--soll", "9", "--max", "5"} << 2
+        << QStringLiteral("--max: Die Höchstschichtdicke (5,00) ist kleiner als die NDFT (9,00).");
     QTest::newRow("roughness 5") << r + QStringList{"--norm", "iso19840",  "--soll",
                                                     "10",     "--rauheit", "5"}
                                  << 2 << QStringLiteral("0, 10, 25 oder 40");
-    QTest::newRow("sspc level and spots")
-        << r + QStringList{"--norm", "sspc", "--soll", "10", "--stufe", "1", "--je-punkt", "3"} << 0
-        << QString();
-    QTest::newRow("iso area") << r + QStringList{"--norm", "iso19840",  "--soll",
-                                                 "10",     "--flaeche", "12,5"}
-                              << 0 << QString();
-    // Inputs IMO PSPC does not use never block its verdict.
-    QTest::newRow("imo with max below NDFT")
-        << r + QStringList{"--norm", "imo", "--soll", "9", "--max", "5"} << 0 << QString();
     QTest::newRow("level 0") << r + QStringList{"--norm", "sspc", "--soll", "10", "--stufe", "0"}
                              << 2 << QStringLiteral("--stufe: 1, 2, 3, 4 oder 5");
     QTest::newRow("level 6") << r + QStringList{"--norm", "sspc", "--soll", "10", "--stufe", "6"}
@@ -240,10 +268,28 @@ void tst_Kommandozeile::norm_data()
         << QStringLiteral("nur für sspc");
     QTest::newRow("2 a spot") << r + QStringList{"--norm", "sspc",       "--soll",
                                                  "10",     "--je-punkt", "2"}
-                              << 2 << QStringLiteral("--je-punkt: eine ganze Zahl von 3 bis 99");
+                              << 2 << QStringLiteral("--je-punkt: eine ganze Zahl von 3 bis 10");
+    QTest::newRow("11 a spot") << r + QStringList{"--norm", "sspc",       "--soll",
+                                                  "10",     "--je-punkt", "11"}
+                               << 2 << QStringLiteral("--je-punkt: eine ganze Zahl von 3 bis 10");
+    const QString flaecheFalsch = QStringLiteral(
+        "--flaeche: Die Prüffläche muss größer als 0 und höchstens 10 000 000 m²");
     QTest::newRow("area 0") << r + QStringList{"--norm", "iso19840",  "--soll",
-                                               "10",     "--flaeche", "0"}
-                            << 2 << QStringLiteral("--flaeche: eine Fläche in m² größer als 0");
+                                               "40",     "--flaeche", "0"}
+                            << 2 << flaecheFalsch;
+    // Beyond the range of a 64-bit count of readings: refused, never converted.
+    QTest::newRow("area 1e23") << r + QStringList{"--norm", "iso19840", "--soll", "40", "--flaeche",
+                                                  "1" + QString(23, QLatin1Char('0'))}
+                               << 2 << flaecheFalsch;
+    QTest::newRow("area just too large")
+        << r + QStringList{"--norm", "sspc", "--soll", "10", "--flaeche", "10000000,1"} << 2
+        << flaecheFalsch;
+    QTest::newRow("area too large in ft2")
+        << r + QStringList{"--norm", "sspc", "--soll", "10", "--flaeche", "107639105ft2"} << 2
+        << flaecheFalsch;
+    QTest::newRow("area in acres") << r + QStringList{"--norm", "sspc",    "--soll",
+                                                      "10",     "--flaeche", "3acres"}
+                                   << 2 << QStringLiteral("\"3acres\" ist keine Fläche");
     QTest::newRow("area alone") << r + QStringList{"--flaeche", "10"} << 2
                                 << QStringLiteral("nur mit --norm");
     QTest::newRow("roughness with sspc")
@@ -258,14 +304,14 @@ void tst_Kommandozeile::norm()
     QFETCH(QString, stderrHas);
     QProcess *p = run(args);
     QVERIFY(p);
-    QCOMPARE(p->exitCode(), exitCode);
     const QString err = QString::fromUtf8(p->readAllStandardError());
+    QVERIFY2(p->exitCode() == exitCode, qPrintable(err));
     QVERIFY2(err.contains(stderrHas), qPrintable(err));
     const QString out = QString::fromUtf8(p->readAllStandardOutput());
     if (exitCode == 2)
         QVERIFY2(err.contains(QStringLiteral("Aufruf: quira8 --report DATEI.mes")),
                  qPrintable(err));
-    if (exitCode != 0) {
+    if (exitCode == 1 || exitCode == 2) {
         QVERIFY(!out.contains(QStringLiteral("Bewertung nach")));
         return;
     }
@@ -276,7 +322,14 @@ void tst_Kommandozeile::norm()
     QVERIFY(norm);
     Normbewertung::Eingaben in{*norm, Normbewertung::toleranz(args.at(5)).value_or(0), {}, 0};
     for (qsizetype i = 6; i + 1 < args.size(); i += 2) {
-        const double wert = Normbewertung::toleranz(args.at(i + 1)).value_or(-1);
+        QString text = args.at(i + 1);
+        if (text.endsWith(QLatin1String("ft2"))) {
+            text.chop(3);
+            in.flaecheEinheit = Normbewertung::Flaecheneinheit::Ft2;
+        } else if (text.endsWith(QLatin1String("m2"))) {
+            text.chop(2);
+        }
+        const double wert = Normbewertung::toleranz(text).value_or(-1);
         if (args.at(i) == QLatin1String("--max"))
             in.max = wert;
         else if (args.at(i) == QLatin1String("--rauheit"))
@@ -286,9 +339,11 @@ void tst_Kommandozeile::norm()
         else if (args.at(i) == QLatin1String("--je-punkt"))
             in.jePunkt = int(wert);
         else if (args.at(i) == QLatin1String("--flaeche"))
-            in.flaecheM2 = wert;
+            in.flaeche = wert;
     }
-    const QStringList block = Normbewertung::zeilen(Normbewertung::bewerten(bericht.zustand, in));
+    const auto urteil = Normbewertung::bewerten(bericht.zustand, in);
+    QCOMPARE(exitCode, !urteil.bewertet ? 4 : urteil.erfuellt ? 0 : 3);
+    const QStringList block = Normbewertung::zeilen(urteil);
     QCOMPARE(out.mid(bericht.text.size()), block.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     QVERIFY(!out.contains(QLatin1Char('\r')));
     QVERIFY(block.contains(QStringLiteral("Messwerte: 3")));
@@ -306,7 +361,7 @@ void tst_Kommandozeile::normInPdf()
     const QStringList norm{"--norm", "imo", "--soll", "9"};
     QProcess *p = run(QStringList{"--report", fixture, "--pdf", pdf} + norm);
     QVERIFY(p);
-    QCOMPARE(p->exitCode(), 0);
+    QCOMPARE(p->exitCode(), 3); // not met
     const QString out = QString::fromUtf8(p->readAllStandardOutput());
     QVERIFY2(out.startsWith(QStringLiteral("Bewertung nach IMO PSPC")), qPrintable(out));
     const QString text = DocumentText::pdfPages(pdf).join(QLatin1Char(' ')).simplified();
@@ -321,7 +376,7 @@ void tst_Kommandozeile::normInPdf()
 
     p = run(QStringList{"--report", fixture, "--csv", m_home.file(QStringLiteral("n.csv"))} + norm);
     QVERIFY(p);
-    QCOMPARE(p->exitCode(), 0);
+    QCOMPARE(p->exitCode(), 3);
     QVERIFY(p->readAllStandardOutput().contains("Ergebnis: nicht erf\xC3\xBCllt"));
 }
 

@@ -18,6 +18,23 @@ QList<double> reihe(std::initializer_list<std::pair<int, double>> gruppen)
             w.append(wert);
     return w;
 }
+
+QList<double> punktMittel(const Normbewertung::Ergebnis &e)
+{
+    QList<double> m;
+    for (const auto &p : e.messpunkte)
+        m << p.mittel;
+    return m;
+}
+
+QList<double> flaechenMittel(const Normbewertung::Ergebnis &e, bool auchUnvollstaendige = false)
+{
+    QList<double> m;
+    for (const auto &f : e.flaechen)
+        if (f.vollstaendig || auchUnvollstaendige)
+            m << f.mittel;
+    return m;
+}
 } // namespace
 
 // The verdicts worked out by hand, each limit once at and once just beyond it.
@@ -257,8 +274,8 @@ void tst_Normbewertung::sspcJePunkt()
         w << 90 << 100 << 110 << 120 + i * 4;
     const auto e = Normbewertung::bewerten(w, QStringLiteral("µm"), in, Opt(), Opt());
     QVERIFY2(e.bewertet, qPrintable(e.grund));
-    QCOMPARE(e.messpunkte, (QList<double>{105, 106, 107, 108, 109}));
-    QCOMPARE(e.flaechen, QList<double>{107});
+    QCOMPARE(punktMittel(e), (QList<double>{105, 106, 107, 108, 109}));
+    QCOMPARE(flaechenMittel(e, true), QList<double>{107});
     QVERIFY(Normbewertung::zeilen(e).at(1).contains(QStringLiteral("4 Messwerte je Messpunkt")));
 
     const auto kurz = Normbewertung::bewerten(w.mid(0, 19), QStringLiteral("µm"), in, Opt(), Opt());
@@ -268,7 +285,10 @@ void tst_Normbewertung::sspcJePunkt()
              qPrintable(kurz.grund));
     in.jePunkt = 2;
     QVERIFY(Normbewertung::bewerten(w, QStringLiteral("µm"), in, Opt(), Opt())
-                .grund.contains(QStringLiteral("mindestens 3 Messwerten, nicht 2")));
+                .grund.contains(QStringLiteral("3 bis 10 Messwerten, nicht 2")));
+    in.jePunkt = 11;
+    QVERIFY(Normbewertung::bewerten(w, QStringLiteral("µm"), in, Opt(), Opt())
+                .grund.contains(QStringLiteral("3 bis 10 Messwerten, nicht 11")));
     in.jePunkt = 3;
     in.stufe = 6;
     QVERIFY(Normbewertung::bewerten(w, QStringLiteral("µm"), in, Opt(), Opt())
@@ -314,8 +334,9 @@ void tst_Normbewertung::sspcGruppen()
     const auto e =
         Normbewertung::bewerten(w, QStringLiteral("µm"), {Norm::Sspc, 100, 200, 0}, Opt(), Opt());
     QVERIFY(e.bewertet);
-    QCOMPARE(e.messpunkte, (QList<double>{102, 105, 108, 111, 114, 117}));
-    QCOMPARE(e.flaechen, QList<double>{108});
+    QCOMPARE(punktMittel(e), (QList<double>{102, 105, 108, 111, 114, 117}));
+    QCOMPARE(flaechenMittel(e), QList<double>{108});
+    QCOMPARE(flaechenMittel(e, true), (QList<double>{108, 117}));
     QCOMPARE(e.restPunkte, 1);
     QVERIFY(e.erfuellt);
     QCOMPARE(e.hinweise.size(), 2);
@@ -323,9 +344,9 @@ void tst_Normbewertung::sspcGruppen()
                  QStringLiteral("Letzter Messpunkt unvollständig (2 von 3 Messwerten, "
                                 "Messwert 19 bis 20)")),
              qPrintable(e.hinweise.at(0)));
-    QVERIFY2(e.hinweise.at(1).contains(QStringLiteral("Letzte Fläche unvollständig (1 von 5 "
-                                                      "Messpunkten): nicht bewertet")),
-             qPrintable(e.hinweise.at(1)));
+    QCOMPARE(e.hinweise.at(1), QStringLiteral("Letzte Fläche unvollständig (1 von 5 Messpunkten): "
+                                              "nicht bewertet; bewertet ist die 1 vollständige "
+                                              "Fläche."));
     const QString text = Normbewertung::zeilen(e).join(QLatin1Char('\n'));
     QVERIFY(text.contains(QStringLiteral("Messpunkte: 6   Flächen: 1 (+1 unvollständig)")));
     QVERIFY(text.contains(QStringLiteral("Ergebnis: erfüllt (letzte Fläche unvollständig: 1 von 5 "
@@ -348,7 +369,7 @@ void tst_Normbewertung::sspcGruppen()
     const auto voll = Normbewertung::bewerten(w.mid(0, 15), QStringLiteral("µm"),
                                               {Norm::Sspc, 100, 200, 0}, Opt(), Opt());
     QVERIFY(voll.hinweise.isEmpty());
-    QCOMPARE(voll.flaechen.size(), 1);
+    QCOMPARE(flaechenMittel(voll, true).size(), 1);
 }
 
 void tst_Normbewertung::faehigkeit_data()
@@ -442,7 +463,7 @@ void tst_Normbewertung::keineBewertung_data()
         << "ISO 19840 gilt nicht für eine Sollschichtdicke unter 40 µm (hier 39,99 µm)." << true;
     QTest::newRow("iso NDFT below 40 µm in mm")
         << Norm::Iso19840 << QList<double>{0.045, 0.045} << "mm" << 0.039
-        << "unter 40 µm (hier 0,04 mm)" << true;
+        << "unter 40 µm (hier 0,039 mm)" << true;
     QTest::newRow("iso NDFT below 40 µm in mils")
         << Norm::Iso19840 << QList<double>{2, 2} << "mils" << 1.5 << "unter 40 µm" << true;
 }
@@ -486,7 +507,11 @@ void tst_Normbewertung::zeilen()
         zeile("Mittelwert ≥ NDFT", "95,00 µm", "≥ 100,0 µm", false),
         zeile("Jeder Messwert ≥ 80 % NDFT", "75,00 µm", "≥ 80,00 µm", false),
         zeile("Messwerte von 80 % bis unter 100 % NDFT", "0,0 % (0 von 10)", "< 20 %", true),
-        zeile("Jeder Wert ≤ 3 × NDFT (keine Vorgabe)", "100,0 µm", "≤ 300,0 µm", true),
+        zeile("Jeder Messwert ≤ 3 × NDFT", "100,0 µm", "≤ 300,0 µm", true),
+        // Less the correction: readings 9 and 10 (75) below 80, none from 80 to under 100.
+        QStringLiteral("Messwerte unter 80 % NDFT (< 80,00 µm): 9, 10"),
+        QStringLiteral("Messwerte von 80 % bis unter 100 % NDFT: keine"),
+        QStringLiteral("Messwerte über 3 × NDFT (> 300,0 µm): keine"),
         QStringLiteral("Hinweis: Alle Messwerte um die Rauheitskorrektur 10,00 µm vermindert."),
         QStringLiteral("Ergebnis: nicht erfüllt"),
         QString(),
@@ -552,7 +577,7 @@ void tst_Normbewertung::isoUmfangUndStichprobe()
     QFETCH(qint64, mindestens);
     Normbewertung::Eingaben in{norm, 100, {}, 0};
     QCOMPARE(Normbewertung::mindestanzahl(in, flaeche), std::optional<qint64>(mindestens));
-    in.flaecheM2 = flaeche;
+    in.flaeche = flaeche;
     // Exactly as many readings as asked: no warning; one fewer (for SSPC-PA 2 one area
     // fewer): a warning, the verdict still given.
     const auto genug = Normbewertung::bewerten(QList<double>(mindestens, 110), QStringLiteral("µm"),
@@ -622,9 +647,10 @@ void tst_Normbewertung::grenzfiguren()
 // Inputs a standard does not use neither block its verdict nor appear in it.
 void tst_Normbewertung::eingabenAndererNormen()
 {
-    // A maximum below NDFT typed for ISO 19840, then IMO PSPC chosen.
-    Normbewertung::Eingaben in{Norm::ImoPspc, 100, 50, 25};
-    in.flaecheM2 = 500;
+    // A roughness and an area typed for ISO 19840, a level and spot size out of range for
+    // SSPC-PA 2, then IMO PSPC chosen.
+    Normbewertung::Eingaben in{Norm::ImoPspc, 100, {}, 25};
+    in.flaeche = 1e30;
     in.stufe = 9;
     in.jePunkt = 1;
     const auto e =
@@ -632,12 +658,16 @@ void tst_Normbewertung::eingabenAndererNormen()
     QVERIFY2(e.bewertet, qPrintable(e.grund));
     QVERIFY(e.erfuellt);
     QVERIFY(e.warnungen.isEmpty());
-    QCOMPARE(Normbewertung::zeilen(e).at(1), QStringLiteral("NDFT: 100,0 µm"));
+    QCOMPARE(Normbewertung::zeilen(e).at(1),
+             QStringLiteral("NDFT: 100,0 µm   Höchstschichtdicke: keine Vorgabe"));
     QCOMPARE(e.kriterien.at(1).wert, 110.0); // no roughness correction
-    // For ISO 19840 the same maximum blocks it.
+    // ISO 19840 takes no level either, but the area it does.
     in.norm = Norm::Iso19840;
-    QVERIFY(!Normbewertung::bewerten(QList<double>(10, 110), QStringLiteral("µm"), in, Opt(), Opt())
-                 .bewertet);
+    const auto iso =
+        Normbewertung::bewerten(QList<double>(10, 110), QStringLiteral("µm"), in, Opt(), Opt());
+    QVERIFY(!iso.bewertet);
+    QVERIFY(iso.eingabefehler);
+    QCOMPARE(iso.eingabefehler->feld, Normbewertung::Feld::Flaeche);
 }
 
 void tst_Normbewertung::kurznamen()
