@@ -402,8 +402,10 @@ Normbewertung::Tabelle Normbewertung::punkteTabelle(const Ergebnis &e)
     t.kopf = QStringList{QStringLiteral("Messpunkt/Fläche"), QStringLiteral("Mittel aus"),
                          QStringLiteral("Mittelwert"), QStringLiteral("Grenzen"),
                          QStringLiteral("Ergebnis")};
-    const auto von = [](qsizetype a, qsizetype b) {
-        return a == b ? QString::number(a) : QStringLiteral("%1–%2").arg(a).arg(b);
+    // "Messwerte 4–6", "Messpunkt 11".
+    const auto von = [](const char *einzahl, const char *mehrzahl, qsizetype a, qsizetype b) {
+        return a == b ? QStringLiteral("%1 %2").arg(QString::fromUtf8(einzahl)).arg(a)
+                      : QStringLiteral("%1 %2–%3").arg(QString::fromUtf8(mehrzahl)).arg(a).arg(b);
     };
     const QString punktGrenzen = grenzenText(e.punktUnten, e.punktOben, e.einheit);
     const QString flaechenGrenzen = grenzenText(e.flaecheUnten, e.flaecheOben, e.einheit);
@@ -412,7 +414,7 @@ Normbewertung::Tabelle Normbewertung::punkteTabelle(const Ergebnis &e)
         for (qsizetype p = f.ersterPunkt; p <= f.letzterPunkt; ++p) {
             const Messpunkt &m = e.messpunkte.at(p - 1);
             t.zeilen.append({QStringLiteral("Messpunkt %1").arg(p),
-                             QStringLiteral("Messwerte ") + von(m.ersterWert, m.letzterWert),
+                             von("Messwert", "Messwerte", m.ersterWert, m.letzterWert),
                              mittelText(m.mittel, e.punktUnten, e.punktOben, m.erfuellt, e.einheit),
                              punktGrenzen,
                              m.erfuellt ? QStringLiteral("erfüllt")
@@ -423,7 +425,7 @@ Normbewertung::Tabelle Normbewertung::punkteTabelle(const Ergebnis &e)
         t.zeilen.append(
             {f.vollstaendig ? QStringLiteral("Fläche %1").arg(nr)
                             : QStringLiteral("Fläche %1 (unvollständig)").arg(nr),
-             QStringLiteral("Messpunkte ") + von(f.ersterPunkt, f.letzterPunkt),
+             von("Messpunkt", "Messpunkte", f.ersterPunkt, f.letzterPunkt),
              f.vollstaendig
                  ? mittelText(f.mittel, e.flaecheUnten, e.flaecheOben, f.erfuellt, e.einheit)
                  : mitEinheit(f.mittel, e.einheit),

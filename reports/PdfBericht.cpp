@@ -257,8 +257,25 @@ void PdfBericht::blattSetzen(Setzer &s, const QString &titel, const Pruefblatt &
     s.zeile(titel, ueberschrift);
     s.y += s.mm(1);
     s.zeile(b.titel, fett);
+    // Long lines broken to the width at the separator: notes and the verdict at blanks, the
+    // inputs between their items.
+    const auto absatz = [&](const QString &t, const QFont &font, const QColor &farbe,
+                            const QString &trenner = QStringLiteral(" ")) {
+        const QFontMetricsF fm = s.metrik(font);
+        QString zeile;
+        for (const QString &wort : t.split(trenner)) {
+            const QString laenger = zeile.isEmpty() ? wort : zeile + trenner + wort;
+            if (!zeile.isEmpty() && fm.horizontalAdvance(laenger) > s.breite) {
+                s.zeile(zeile, font, 0, farbe);
+                zeile = wort;
+            } else {
+                zeile = laenger;
+            }
+        }
+        s.zeile(zeile, font, 0, farbe);
+    };
     for (const QString &a : b.angaben)
-        s.zeile(a, text);
+        absatz(a, text, kSchwarz, QStringLiteral("   "));
     s.y += s.mm(1.5);
 
     // Tables with a ruled header; the last column, the result, coloured (grey: not judged).
@@ -299,21 +316,6 @@ void PdfBericht::blattSetzen(Setzer &s, const QString &titel, const Pruefblatt &
             {QStringLiteral("Kriterium"), QStringLiteral("Wert"), QStringLiteral("Grenze"),
              QStringLiteral("Ergebnis")},
             b.tabelle, kriterienOk);
-    // Notes and the verdict are long sentences: broken into lines at blanks to the width.
-    const auto absatz = [&](const QString &t, const QFont &font, const QColor &farbe) {
-        const QFontMetricsF fm = s.metrik(font);
-        QString zeile;
-        for (const QString &wort : t.split(QLatin1Char(' '))) {
-            const QString laenger = zeile.isEmpty() ? wort : zeile + QLatin1Char(' ') + wort;
-            if (!zeile.isEmpty() && fm.horizontalAdvance(laenger) > s.breite) {
-                s.zeile(zeile, font, 0, farbe);
-                zeile = wort;
-            } else {
-                zeile = laenger;
-            }
-        }
-        s.zeile(zeile, font, 0, farbe);
-    };
     for (const QString &e : b.einzelne)
         absatz(e, text, kSchwarz);
     for (const QString &h : b.hinweise)

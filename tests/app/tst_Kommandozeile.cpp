@@ -1,5 +1,6 @@
 #include "DocumentText.h"
 #include "Kommandozeilenbericht.h"
+#include "MesText.h"
 #include "Normbewertung.h"
 #include "TestHome.h"
 
@@ -378,6 +379,29 @@ void tst_Kommandozeile::normInPdf()
     QVERIFY(p);
     QCOMPARE(p->exitCode(), 3);
     QVERIFY(p->readAllStandardOutput().contains("Ergebnis: nicht erf\xC3\xBCllt"));
+
+    // SSPC-PA 2 in mils: every spot and area in the record, the one that fails among them;
+    // (6.3 + 6.37 + 6.5) / 3 = 6.39 is below 80 % of 8.
+    QStringList werte(12, QStringLiteral("9.00"));
+    werte << QStringLiteral("6.30") << QStringLiteral("6.37") << QStringLiteral("6.50");
+    const QString mils = m_home.file(QStringLiteral("mils.mes"));
+    QFile datei(mils);
+    QVERIFY(datei.open(QIODevice::WriteOnly));
+    datei.write(mesMit(QStringLiteral("Werft"), QStringLiteral("Tank"), werte,
+                       QStringLiteral("mils")));
+    datei.close();
+    p = run(QStringList{"--report", mils, "--pdf", pdf, "--norm", "sspc", "--soll", "8", "--max",
+                        "12"});
+    QVERIFY(p);
+    QCOMPARE(p->exitCode(), 3);
+    const QString blatt = DocumentText::pdfPages(pdf).join(QLatin1Char(' ')).simplified();
+    for (const char *teil :
+         {"Jeder Messpunkt ≥ 80 % Mindestdicke 6,39 mils ≥ 6,40 mils nicht erfüllt",
+          "Messpunkt/Fläche Mittel aus Mittelwert Grenzen Ergebnis",
+          "Messpunkt 5 Messwerte 13–15 6,39 mils 6,40 … 14,40 mils nicht erfüllt",
+          "Fläche 1 Messpunkte 1–5 8,48 mils 8,00 … 12,00 mils erfüllt",
+          "14 6,37 mils FE"})
+        QVERIFY2(blatt.contains(QString::fromUtf8(teil)), teil);
 }
 
 QTEST_GUILESS_MAIN(tst_Kommandozeile)

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using Norm = Normbewertung::Norm;
 using Opt = std::optional<double>;
 
@@ -52,6 +54,8 @@ private Q_SLOTS:
     void grenzfiguren_data();
     void grenzfiguren();
     void eingabenAndererNormen();
+    void eingabefehler_data();
+    void eingabefehler();
     void faehigkeit_data();
     void faehigkeit();
     void keineBewertung_data();
@@ -552,22 +556,35 @@ void tst_Normbewertung::isoUmfangUndStichprobe_data()
     QTest::addColumn<Norm>("norm");
     QTest::addColumn<double>("flaeche");
     QTest::addColumn<qint64>("mindestens");
-    QTest::newRow("iso 1 m2") << Norm::Iso19840 << 1.0 << qint64(5);
-    QTest::newRow("iso 1.01 m2") << Norm::Iso19840 << 1.01 << qint64(10);
-    QTest::newRow("iso 3 m2") << Norm::Iso19840 << 3.0 << qint64(10);
-    QTest::newRow("iso 10 m2") << Norm::Iso19840 << 10.0 << qint64(15);
-    QTest::newRow("iso 30 m2") << Norm::Iso19840 << 30.0 << qint64(20);
-    QTest::newRow("iso 30.5 m2") << Norm::Iso19840 << 30.5 << qint64(30);
-    QTest::newRow("iso 100 m2") << Norm::Iso19840 << 100.0 << qint64(30);
-    QTest::newRow("iso 101 m2") << Norm::Iso19840 << 101.0 << qint64(40);
-    QTest::newRow("iso 200 m2") << Norm::Iso19840 << 200.0 << qint64(40);
-    QTest::newRow("iso 250 m2") << Norm::Iso19840 << 250.0 << qint64(50);
-    QTest::newRow("sspc 20 m2") << Norm::Sspc << 20.0 << qint64(30);
-    QTest::newRow("sspc 20.5 m2") << Norm::Sspc << 20.5 << qint64(45);
-    QTest::newRow("sspc 25 m2") << Norm::Sspc << 25.0 << qint64(45);
-    QTest::newRow("sspc 30 m2") << Norm::Sspc << 30.0 << qint64(45);
-    QTest::newRow("sspc 100 m2") << Norm::Sspc << 100.0 << qint64(45);
-    QTest::newRow("sspc 150 m2") << Norm::Sspc << 150.0 << qint64(60);
+    QTest::addColumn<bool>("fuss"); // in ft²
+    QTest::newRow("iso 1 m2") << Norm::Iso19840 << 1.0 << qint64(5) << false;
+    QTest::newRow("iso 1.01 m2") << Norm::Iso19840 << 1.01 << qint64(10) << false;
+    QTest::newRow("iso 3 m2") << Norm::Iso19840 << 3.0 << qint64(10) << false;
+    QTest::newRow("iso 10 m2") << Norm::Iso19840 << 10.0 << qint64(15) << false;
+    QTest::newRow("iso 30 m2") << Norm::Iso19840 << 30.0 << qint64(20) << false;
+    QTest::newRow("iso 30.5 m2") << Norm::Iso19840 << 30.5 << qint64(30) << false;
+    QTest::newRow("iso 100 m2") << Norm::Iso19840 << 100.0 << qint64(30) << false;
+    QTest::newRow("iso 101 m2") << Norm::Iso19840 << 101.0 << qint64(40) << false;
+    QTest::newRow("iso 200 m2") << Norm::Iso19840 << 200.0 << qint64(40) << false;
+    QTest::newRow("iso 250 m2") << Norm::Iso19840 << 250.0 << qint64(50) << false;
+    QTest::newRow("sspc 20 m2") << Norm::Sspc << 20.0 << qint64(30) << false;
+    QTest::newRow("sspc 20.5 m2") << Norm::Sspc << 20.5 << qint64(45) << false;
+    QTest::newRow("sspc 25 m2") << Norm::Sspc << 25.0 << qint64(45) << false;
+    QTest::newRow("sspc 30 m2") << Norm::Sspc << 30.0 << qint64(45) << false;
+    QTest::newRow("sspc 100 m2") << Norm::Sspc << 100.0 << qint64(45) << false;
+    QTest::newRow("sspc 150 m2") << Norm::Sspc << 150.0 << qint64(60) << false;
+    QTest::newRow("iso 10 000 000 m2") << Norm::Iso19840 << 1e7 << qint64(1000020) << false;
+    // US specifications count 100 ft² areas: below 300 ft² one per 100 ft² begun, three up
+    // to 1000 ft², then one more per further 1000 ft² begun (12,500 ft²: 3 + 12 = 15).
+    QTest::newRow("sspc 200 ft2") << Norm::Sspc << 200.0 << qint64(30) << true;
+    QTest::newRow("sspc 101 ft2") << Norm::Sspc << 101.0 << qint64(30) << true;
+    QTest::newRow("sspc 299 ft2") << Norm::Sspc << 299.0 << qint64(45) << true;
+    QTest::newRow("sspc 1000 ft2") << Norm::Sspc << 1000.0 << qint64(45) << true;
+    QTest::newRow("sspc 1001 ft2") << Norm::Sspc << 1001.0 << qint64(60) << true;
+    QTest::newRow("sspc 12500 ft2") << Norm::Sspc << 12500.0 << qint64(225) << true;
+    // ISO 19840 counts in m²: 10.77 ft² = 1.0006 m².
+    QTest::newRow("iso 10.76 ft2") << Norm::Iso19840 << 10.76 << qint64(5) << true;
+    QTest::newRow("iso 10.77 ft2") << Norm::Iso19840 << 10.77 << qint64(10) << true;
 }
 
 void tst_Normbewertung::isoUmfangUndStichprobe()
@@ -575,8 +592,11 @@ void tst_Normbewertung::isoUmfangUndStichprobe()
     QFETCH(Norm, norm);
     QFETCH(double, flaeche);
     QFETCH(qint64, mindestens);
+    QFETCH(bool, fuss);
     Normbewertung::Eingaben in{norm, 100, {}, 0};
-    QCOMPARE(Normbewertung::mindestanzahl(in, flaeche), std::optional<qint64>(mindestens));
+    in.flaecheEinheit = fuss ? Normbewertung::Flaecheneinheit::Ft2 : Normbewertung::Flaecheneinheit::M2;
+    QCOMPARE(Normbewertung::mindestanzahl(in, flaeche, in.flaecheEinheit),
+             std::optional<qint64>(mindestens));
     in.flaeche = flaeche;
     // Exactly as many readings as asked: no warning; one fewer (for SSPC-PA 2 one area
     // fewer): a warning, the verdict still given.
@@ -596,7 +616,7 @@ void tst_Normbewertung::isoUmfangUndStichprobe()
     QVERIFY(Normbewertung::zeilen(knapp).contains(QStringLiteral("Warnung: ") +
                                                   knapp.warnungen.first()));
     QVERIFY(Normbewertung::zeilen(knapp).at(1).contains(
-        QStringLiteral("Prüffläche: %1 m²").arg(Numbers::shortest(flaeche))));
+        QStringLiteral("Prüffläche: %1 %2").arg(Numbers::shortest(flaeche), fuss ? "ft²" : "m²")));
 }
 
 // A figure beyond its limit never reads as the limit, and one within never reads beyond it.
@@ -668,6 +688,96 @@ void tst_Normbewertung::eingabenAndererNormen()
     QVERIFY(!iso.bewertet);
     QVERIFY(iso.eingabefehler);
     QCOMPARE(iso.eingabefehler->feld, Normbewertung::Feld::Flaeche);
+}
+
+// Inputs out of range are refused by field, at and just beyond each bound; nothing beyond
+// the range of a count reaches the sampling.
+void tst_Normbewertung::eingabefehler_data()
+{
+    QTest::addColumn<Norm>("norm");
+    QTest::addColumn<double>("soll");
+    QTest::addColumn<Opt>("max");
+    QTest::addColumn<int>("stufe");
+    QTest::addColumn<int>("jePunkt");
+    QTest::addColumn<Opt>("flaeche");
+    QTest::addColumn<bool>("fuss");
+    QTest::addColumn<QList<int>>("felder"); // Normbewertung::Feld of each fault
+    const int soll = int(Normbewertung::Feld::Soll), max = int(Normbewertung::Feld::Max),
+              stufe = int(Normbewertung::Feld::Stufe), punkt = int(Normbewertung::Feld::JePunkt),
+              flaeche = int(Normbewertung::Feld::Flaeche);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("all fine") << Norm::Sspc << 100.0 << Opt(200) << 1 << 10 << Opt(1e7) << false
+                              << QList<int>{};
+    QTest::newRow("NDFT 0") << Norm::Iso19840 << 0.0 << Opt() << 3 << 3 << Opt() << false
+                            << QList<int>{soll};
+    QTest::newRow("NDFT infinite") << Norm::ImoPspc << inf << Opt() << 3 << 3 << Opt() << false
+                                   << QList<int>{soll};
+    QTest::newRow("NDFT NaN") << Norm::ImoPspc << nan << Opt() << 3 << 3 << Opt() << false
+                              << QList<int>{soll};
+    QTest::newRow("max 0") << Norm::Iso19840 << 100.0 << Opt(0) << 3 << 3 << Opt() << false
+                           << QList<int>{max};
+    QTest::newRow("max NaN") << Norm::Sspc << 100.0 << Opt(nan) << 3 << 3 << Opt() << false
+                             << QList<int>{max};
+    QTest::newRow("max at NDFT") << Norm::ImoPspc << 100.0 << Opt(100) << 3 << 3 << Opt() << false
+                                 << QList<int>{};
+    QTest::newRow("max below NDFT") << Norm::ImoPspc << 100.0 << Opt(99.99) << 3 << 3 << Opt()
+                                    << false << QList<int>{max};
+    QTest::newRow("level 0") << Norm::Sspc << 100.0 << Opt() << 0 << 3 << Opt() << false
+                             << QList<int>{stufe};
+    QTest::newRow("level 6") << Norm::Sspc << 100.0 << Opt() << 6 << 3 << Opt() << false
+                             << QList<int>{stufe};
+    QTest::newRow("2 a spot") << Norm::Sspc << 100.0 << Opt() << 5 << 2 << Opt() << false
+                              << QList<int>{punkt};
+    QTest::newRow("11 a spot") << Norm::Sspc << 100.0 << Opt() << 3 << 11 << Opt() << false
+                               << QList<int>{punkt};
+    QTest::newRow("level and spot of ISO unchecked")
+        << Norm::Iso19840 << 100.0 << Opt() << 9 << 1 << Opt() << false << QList<int>{};
+    QTest::newRow("area 0") << Norm::Iso19840 << 100.0 << Opt() << 3 << 3 << Opt(0) << false
+                            << QList<int>{flaeche};
+    QTest::newRow("area just above 10 000 000 m2")
+        << Norm::Sspc << 100.0 << Opt() << 3 << 3 << Opt(10000000.01) << false
+        << QList<int>{flaeche};
+    QTest::newRow("area 1e23") << Norm::Iso19840 << 100.0 << Opt() << 3 << 3 << Opt(1e23) << false
+                               << QList<int>{flaeche};
+    QTest::newRow("area 107639104 ft2") << Norm::Sspc << 100.0 << Opt() << 3 << 3
+                                        << Opt(107639104) << true << QList<int>{};
+    QTest::newRow("area 107639105 ft2") << Norm::Sspc << 100.0 << Opt() << 3 << 3
+                                        << Opt(107639105) << true << QList<int>{flaeche};
+    QTest::newRow("area of IMO unchecked") << Norm::ImoPspc << 100.0 << Opt() << 3 << 3
+                                           << Opt(1e23) << false << QList<int>{};
+    QTest::newRow("several") << Norm::Sspc << -1.0 << Opt(-1) << 7 << 20 << Opt(-5) << false
+                             << QList<int>{soll, max, stufe, punkt, flaeche};
+}
+
+void tst_Normbewertung::eingabefehler()
+{
+    QFETCH(Norm, norm);
+    QFETCH(double, soll);
+    QFETCH(Opt, max);
+    QFETCH(int, stufe);
+    QFETCH(int, jePunkt);
+    QFETCH(Opt, flaeche);
+    QFETCH(bool, fuss);
+    QFETCH(QList<int>, felder);
+    Normbewertung::Eingaben in{norm, soll, max, 0};
+    in.stufe = stufe;
+    in.jePunkt = jePunkt;
+    in.flaeche = flaeche;
+    in.flaecheEinheit = fuss ? Normbewertung::Flaecheneinheit::Ft2 : Normbewertung::Flaecheneinheit::M2;
+    const auto e = Normbewertung::bewerten(QList<double>(50, 150), QStringLiteral("µm"), in, Opt(),
+                                           Opt());
+    QList<int> f;
+    for (const auto &fehler : Normbewertung::eingabefehler(e.eingaben, QStringLiteral("µm")))
+        f << int(fehler.feld);
+    QCOMPARE(f, felder);
+    QCOMPARE(e.bewertet, felder.isEmpty());
+    QCOMPARE(e.eingabefehler.has_value(), !felder.isEmpty());
+    if (!felder.isEmpty())
+        QCOMPARE(int(e.eingabefehler->feld), felder.first());
+    if (flaeche)
+        QCOMPARE(Normbewertung::mindestanzahl(in, *flaeche, in.flaecheEinheit).has_value(),
+                 norm != Norm::ImoPspc && !felder.contains(int(Normbewertung::Feld::Flaeche)));
 }
 
 void tst_Normbewertung::kurznamen()
