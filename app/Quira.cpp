@@ -370,9 +370,10 @@ PdfBericht::Abschnitt Quira::normAbschnitt(const Programmzustand &zustand,
         const bool sspc = in.norm == Normbewertung::Norm::Sspc;
         b.linien.append({sspc ? QStringLiteral("Mindestdicke") : QStringLiteral("NDFT"), in.soll});
         if (in.max && std::isfinite(*in.max))
-            b.linien.append({sspc                                    ? QStringLiteral("Höchstdicke")
-                             : in.norm == Normbewertung::Norm::ImoPspc ? QStringLiteral("Höchstschichtdicke")
-                                                                     : QStringLiteral("max. DFT"),
+            b.linien.append({sspc ? QStringLiteral("Höchstdicke")
+                             : in.norm == Normbewertung::Norm::ImoPspc
+                                 ? QStringLiteral("Höchstschichtdicke")
+                                 : QStringLiteral("max. DFT"),
                              *in.max});
     }
     return {QStringLiteral("Bewertung nach Norm"), Normbewertung::zeilen(e), true, b};

@@ -368,7 +368,8 @@ int berichtAusfuehren(int argc, char *argv[])
         const Kommandozeilenexport::Ergebnis x =
             Kommandozeilenexport::erstellen(datei, pdfs, csvs, zusatz);
         if (norm && pdfs.isEmpty() && x.exitCode == 0)
-            urteil = Normbewertung::bewerten(Kommandozeilenbericht::erstellen(datei).zustand, *norm);
+            urteil =
+                Normbewertung::bewerten(Kommandozeilenbericht::erstellen(datei).zustand, *norm);
         if (urteil)
             ausgeben(stdout,
                      Normbewertung::zeilen(*urteil).join(QLatin1Char('\n')) + QLatin1Char('\n'));

@@ -79,7 +79,8 @@ QString mittelText(double x, double unten, const std::optional<double> &oben, bo
                    const QString &einheit)
 {
     const auto haelt = [&](double y) {
-        return Normkriterien::mindestens(y, unten) && (!oben || Normkriterien::hoechstens(y, *oben));
+        return Normkriterien::mindestens(y, unten) &&
+               (!oben || Normkriterien::hoechstens(y, *oben));
     };
     return Normkriterien::figur(x, ok, haelt) + QLatin1Char(' ') + einheit;
 }
@@ -267,12 +268,12 @@ QList<Normbewertung::Eingabefehler> Normbewertung::eingabefehler(const Eingaben 
     if (in.max && !(*in.max > 0 && std::isfinite(*in.max)))
         f.append({Feld::Max, QStringLiteral("Die Höchstschichtdicke muss größer als 0 sein.")});
     else if (in.max && sollOk && *in.max < in.soll)
-        f.append({Feld::Max, QStringLiteral("Die Höchstschichtdicke (%1) ist kleiner als die %2 "
-                                            "(%3).")
-                                 .arg(eingabe(*in.max, einheit),
-                                      sspc ? QStringLiteral("Mindestschichtdicke")
-                                           : QStringLiteral("NDFT"),
-                                      eingabe(in.soll, einheit))});
+        f.append({Feld::Max,
+                  QStringLiteral("Die Höchstschichtdicke (%1) ist kleiner als die %2 "
+                                 "(%3).")
+                      .arg(eingabe(*in.max, einheit),
+                           sspc ? QStringLiteral("Mindestschichtdicke") : QStringLiteral("NDFT"),
+                           eingabe(in.soll, einheit))});
     if (sspc && (in.stufe < 1 || in.stufe > 5))
         f.append({Feld::Stufe,
                   QStringLiteral("SSPC-PA 2 kennt die Stufen 1 bis 5, nicht %1.").arg(in.stufe)});
@@ -283,8 +284,9 @@ QList<Normbewertung::Eingabefehler> Normbewertung::eingabefehler(const Eingaben 
     if (in.flaeche && in.norm != Norm::ImoPspc) {
         const double m2 = inQuadratmeter(*in.flaeche, in.flaecheEinheit);
         if (!(m2 > 0) || !(m2 <= kGroessteFlaecheM2))
-            f.append({Feld::Flaeche, QStringLiteral("Die Prüffläche muss größer als 0 und höchstens "
-                                                    "10 000 000 m² (107 639 104 ft²) sein.")});
+            f.append(
+                {Feld::Flaeche, QStringLiteral("Die Prüffläche muss größer als 0 und höchstens "
+                                               "10 000 000 m² (107 639 104 ft²) sein.")});
     }
     return f;
 }
@@ -371,8 +373,8 @@ QString Normbewertung::angaben(const Eingaben &in, const QString &einheit)
     switch (in.norm) {
     case Norm::Iso19840:
         a << QStringLiteral("NDFT: ") + eingabe(in.soll, einheit)
-          << QStringLiteral("max. DFT: ") + (in.max ? eingabe(*in.max, einheit)
-                                                    : QStringLiteral("3 × NDFT (keine Vorgabe)"))
+          << QStringLiteral("max. DFT: ") +
+                 (in.max ? eingabe(*in.max, einheit) : QStringLiteral("3 × NDFT (keine Vorgabe)"))
           << QStringLiteral("Rauheitskorrektur: %1 µm").arg(Numbers::shortest(in.rauheitUm));
         break;
     case Norm::ImoPspc:
@@ -413,26 +415,25 @@ Normbewertung::Tabelle Normbewertung::punkteTabelle(const Ergebnis &e)
     for (const Flaeche &f : e.flaechen) {
         for (qsizetype p = f.ersterPunkt; p <= f.letzterPunkt; ++p) {
             const Messpunkt &m = e.messpunkte.at(p - 1);
-            t.zeilen.append({QStringLiteral("Messpunkt %1").arg(p),
-                             von("Messwert", "Messwerte", m.ersterWert, m.letzterWert),
-                             mittelText(m.mittel, e.punktUnten, e.punktOben, m.erfuellt, e.einheit),
-                             punktGrenzen,
-                             m.erfuellt ? QStringLiteral("erfüllt")
-                                        : QStringLiteral("nicht erfüllt")});
+            t.zeilen.append(
+                {QStringLiteral("Messpunkt %1").arg(p),
+                 von("Messwert", "Messwerte", m.ersterWert, m.letzterWert),
+                 mittelText(m.mittel, e.punktUnten, e.punktOben, m.erfuellt, e.einheit),
+                 punktGrenzen,
+                 m.erfuellt ? QStringLiteral("erfüllt") : QStringLiteral("nicht erfüllt")});
             t.erfuellt.append(m.erfuellt);
         }
         const int nr = int(&f - e.flaechen.constData()) + 1;
-        t.zeilen.append(
-            {f.vollstaendig ? QStringLiteral("Fläche %1").arg(nr)
-                            : QStringLiteral("Fläche %1 (unvollständig)").arg(nr),
-             von("Messpunkt", "Messpunkte", f.ersterPunkt, f.letzterPunkt),
-             f.vollstaendig
-                 ? mittelText(f.mittel, e.flaecheUnten, e.flaecheOben, f.erfuellt, e.einheit)
-                 : mitEinheit(f.mittel, e.einheit),
-             flaechenGrenzen,
-             !f.vollstaendig ? QStringLiteral("nicht bewertet")
-             : f.erfuellt    ? QStringLiteral("erfüllt")
-                             : QStringLiteral("nicht erfüllt")});
+        t.zeilen.append({f.vollstaendig ? QStringLiteral("Fläche %1").arg(nr)
+                                        : QStringLiteral("Fläche %1 (unvollständig)").arg(nr),
+                         von("Messpunkt", "Messpunkte", f.ersterPunkt, f.letzterPunkt),
+                         f.vollstaendig ? mittelText(f.mittel, e.flaecheUnten, e.flaecheOben,
+                                                     f.erfuellt, e.einheit)
+                                        : mitEinheit(f.mittel, e.einheit),
+                         flaechenGrenzen,
+                         !f.vollstaendig ? QStringLiteral("nicht bewertet")
+                         : f.erfuellt    ? QStringLiteral("erfüllt")
+                                         : QStringLiteral("nicht erfüllt")});
         t.erfuellt.append(f.vollstaendig ? std::optional<bool>(f.erfuellt) : std::nullopt);
     }
     return t;

@@ -146,9 +146,8 @@ public:
     // The smallest number of readings the sampling of the standard asks for on an area of
     // this size (ISO 19840: its sampling plan; SSPC-PA 2: 5 spots in each area it asks to be
     // measured, counted in m² or in ft²). Nothing for IMO PSPC or a size out of range.
-    static std::optional<qint64>
-    mindestanzahl(const Eingaben &eingaben, double flaeche,
-                  Flaecheneinheit einheit = Flaecheneinheit::M2);
+    static std::optional<qint64> mindestanzahl(const Eingaben &eingaben, double flaeche,
+                                               Flaecheneinheit einheit = Flaecheneinheit::M2);
     // An area in m².
     static double inQuadratmeter(double flaeche, Flaecheneinheit einheit);
 

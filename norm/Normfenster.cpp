@@ -65,8 +65,8 @@ QTableWidget *tabelle(const QStringList &kopf, int dehnbar)
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionMode(QAbstractItemView::NoSelection);
     for (int c = 0; c < kopf.size(); ++c)
-        t->horizontalHeader()->setSectionResizeMode(c, c == dehnbar ? QHeaderView::Stretch
-                                                                    : QHeaderView::ResizeToContents);
+        t->horizontalHeader()->setSectionResizeMode(
+            c, c == dehnbar ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
     t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return t;
 }
@@ -420,8 +420,8 @@ void Normfenster::markiereFehler(const QString &einheit)
             if (f.feld == feld)
                 texte << f.text;
         QPalette pal = w->palette();
-        pal.setColor(QPalette::Base, texte.isEmpty() ? palette().color(QPalette::Base)
-                                                     : QColor(255, 208, 208));
+        pal.setColor(QPalette::Base,
+                     texte.isEmpty() ? palette().color(QPalette::Base) : QColor(255, 208, 208));
         w->setPalette(pal);
         w->setProperty("eingabefehler", !texte.isEmpty());
         w->setToolTip(texte.isEmpty() ? tipp : texte.join(QLatin1Char('\n')));
@@ -495,9 +495,10 @@ void Normfenster::zeigeHistogramm()
         linien.append(
             {sspc ? QStringLiteral("Mindestdicke") : QStringLiteral("NDFT"), in.soll, kGruen});
         if (in.max && std::isfinite(*in.max))
-            linien.append({sspc                                    ? QStringLiteral("Höchstdicke")
-                           : in.norm == Normbewertung::Norm::ImoPspc ? QStringLiteral("Höchstschichtdicke")
-                                                                   : QStringLiteral("max. DFT"),
+            linien.append({sspc ? QStringLiteral("Höchstdicke")
+                           : in.norm == Normbewertung::Norm::ImoPspc
+                               ? QStringLiteral("Höchstschichtdicke")
+                               : QStringLiteral("max. DFT"),
                            *in.max, QColor(120, 0, 160)});
     }
     double xMin = von, xMax = bis;

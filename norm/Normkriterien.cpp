@@ -194,7 +194,9 @@ void Normkriterien::iso19840(const QList<double> &roh, Ergebnis &e)
     const double ndft = in.soll;
     const double maxDft = in.max.value_or(3 * ndft);
     const auto [kleinster, groesster] = std::minmax_element(w.cbegin(), w.cend());
-    const auto imBand = [ndft](double x) { return mindestens(x, 0.8 * ndft) && !mindestens(x, ndft); };
+    const auto imBand = [ndft](double x) {
+        return mindestens(x, 0.8 * ndft) && !mindestens(x, ndft);
+    };
     const qint64 band = std::count_if(w.cbegin(), w.cend(), imBand);
     const qint64 n = w.size();
     e.kriterien.append(
@@ -212,7 +214,8 @@ void Normkriterien::iso19840(const QList<double> &roh, Ergebnis &e)
     e.gruppen.append({QStringLiteral("Messwerte unter 80 % NDFT (< %1)")
                           .arg(grenzeMitEinheit(0.8 * ndft, e.einheit)),
                       nummern(w, [ndft](double x) { return !mindestens(x, 0.8 * ndft); })});
-    e.gruppen.append({QStringLiteral("Messwerte von 80 % bis unter 100 % NDFT"), nummern(w, imBand)});
+    e.gruppen.append(
+        {QStringLiteral("Messwerte von 80 % bis unter 100 % NDFT"), nummern(w, imBand)});
     e.gruppen.append({QStringLiteral("Messwerte über %1 (> %2)")
                           .arg(maxName, grenzeMitEinheit(maxDft, e.einheit)),
                       nummern(w, [maxDft](double x) { return !hoechstens(x, maxDft); })});
@@ -252,9 +255,9 @@ void Normkriterien::imoPspc(const QList<double> &w, Ergebnis &e)
                                         0.9 * ndft, e.einheit));
     // The standard leaves the maximum to the coating manufacturer's specification.
     if (max)
-        e.kriterien.append(
-            hoechstKriterium(QStringLiteral("Jeder Messwert ≤ Höchstschichtdicke (Herstellerangabe)"),
-                             *groesster, *max, e.einheit));
+        e.kriterien.append(hoechstKriterium(
+            QStringLiteral("Jeder Messwert ≤ Höchstschichtdicke (Herstellerangabe)"), *groesster,
+            *max, e.einheit));
     e.gruppen.append(
         {QStringLiteral("Messwerte unter NDFT (< %1)").arg(grenzeMitEinheit(ndft, e.einheit)),
          nummern(w, [&](double x) { return !ueberSoll(x); })});
@@ -296,8 +299,8 @@ void Normkriterien::sspc(const QList<double> &w, Ergebnis &e)
     for (qsizetype i = 0; i * 5 < spots; ++i) {
         const double m = mittelwert(mittel.mid(5 * i, 5));
         const bool vollstaendig = i < volle;
-        e.flaechen.append(
-            {5 * i + 1, std::min(spots, 5 * i + 5), m, vollstaendig, vollstaendig && flaecheHaelt(m)});
+        e.flaechen.append({5 * i + 1, std::min(spots, 5 * i + 5), m, vollstaendig,
+                           vollstaendig && flaecheHaelt(m)});
     }
     e.restPunkte = int(spots % 5);
     if (const qsizetype rest = w.size() % k)

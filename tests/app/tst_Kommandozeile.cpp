@@ -228,9 +228,9 @@ void tst_Kommandozeile::norm_data()
     QTest::newRow("sspc area in ft2")
         << r + QStringList{"--norm", "sspc", "--soll", "10", "--flaeche", "12500ft2"} << 4
         << QString();
-    QTest::newRow("largest area")
-        << r + QStringList{"--norm", "iso19840", "--soll", "40", "--flaeche", "10000000m2"} << 3
-        << QString();
+    QTest::newRow("largest area") << r + QStringList{"--norm", "iso19840",  "--soll",
+                                                     "40",     "--flaeche", "10000000m2"}
+                                  << 3 << QString();
     // 1 and 2 keep their meaning.
     QTest::newRow("unreadable file")
         << QStringList{"--report", m_home.file("fehlt.mes"), "--norm", "imo", "--soll", "10"} << 1
@@ -273,14 +273,15 @@ void tst_Kommandozeile::norm_data()
     QTest::newRow("11 a spot") << r + QStringList{"--norm", "sspc",       "--soll",
                                                   "10",     "--je-punkt", "11"}
                                << 2 << QStringLiteral("--je-punkt: eine ganze Zahl von 3 bis 10");
-    const QString flaecheFalsch = QStringLiteral(
-        "--flaeche: Die Prüffläche muss größer als 0 und höchstens 10 000 000 m²");
+    const QString flaecheFalsch =
+        QStringLiteral("--flaeche: Die Prüffläche muss größer als 0 und höchstens 10 000 000 m²");
     QTest::newRow("area 0") << r + QStringList{"--norm", "iso19840",  "--soll",
                                                "40",     "--flaeche", "0"}
                             << 2 << flaecheFalsch;
     // Beyond the range of a 64-bit count of readings: refused, never converted.
-    QTest::newRow("area 1e23") << r + QStringList{"--norm", "iso19840", "--soll", "40", "--flaeche",
-                                                  "1" + QString(23, QLatin1Char('0'))}
+    QTest::newRow("area 1e23") << r + QStringList{"--norm",    "iso19840",
+                                                  "--soll",    "40",
+                                                  "--flaeche", "1" + QString(23, QLatin1Char('0'))}
                                << 2 << flaecheFalsch;
     QTest::newRow("area just too large")
         << r + QStringList{"--norm", "sspc", "--soll", "10", "--flaeche", "10000000,1"} << 2
@@ -288,9 +289,9 @@ void tst_Kommandozeile::norm_data()
     QTest::newRow("area too large in ft2")
         << r + QStringList{"--norm", "sspc", "--soll", "10", "--flaeche", "107639105ft2"} << 2
         << flaecheFalsch;
-    QTest::newRow("area in acres") << r + QStringList{"--norm", "sspc",    "--soll",
-                                                      "10",     "--flaeche", "3acres"}
-                                   << 2 << QStringLiteral("\"3acres\" ist keine Fläche");
+    QTest::newRow("area in acres")
+        << r + QStringList{"--norm", "sspc", "--soll", "10", "--flaeche", "3acres"} << 2
+        << QStringLiteral("\"3acres\" ist keine Fläche");
     QTest::newRow("area alone") << r + QStringList{"--flaeche", "10"} << 2
                                 << QStringLiteral("nur mit --norm");
     QTest::newRow("roughness with sspc")
@@ -387,8 +388,8 @@ void tst_Kommandozeile::normInPdf()
     const QString mils = m_home.file(QStringLiteral("mils.mes"));
     QFile datei(mils);
     QVERIFY(datei.open(QIODevice::WriteOnly));
-    datei.write(mesMit(QStringLiteral("Werft"), QStringLiteral("Tank"), werte,
-                       QStringLiteral("mils")));
+    datei.write(
+        mesMit(QStringLiteral("Werft"), QStringLiteral("Tank"), werte, QStringLiteral("mils")));
     datei.close();
     p = run(QStringList{"--report", mils, "--pdf", pdf, "--norm", "sspc", "--soll", "8", "--max",
                         "12"});
@@ -399,8 +400,7 @@ void tst_Kommandozeile::normInPdf()
          {"Jeder Messpunkt ≥ 80 % Mindestdicke 6,39 mils ≥ 6,40 mils nicht erfüllt",
           "Messpunkt/Fläche Mittel aus Mittelwert Grenzen Ergebnis",
           "Messpunkt 5 Messwerte 13–15 6,39 mils 6,40 … 14,40 mils nicht erfüllt",
-          "Fläche 1 Messpunkte 1–5 8,48 mils 8,00 … 12,00 mils erfüllt",
-          "14 6,37 mils FE"})
+          "Fläche 1 Messpunkte 1–5 8,48 mils 8,00 … 12,00 mils erfüllt", "14 6,37 mils FE"})
         QVERIFY2(blatt.contains(QString::fromUtf8(teil)), teil);
 }
 

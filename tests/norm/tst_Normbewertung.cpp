@@ -21,38 +21,18 @@ QList<double> reihe(std::initializer_list<std::pair<int, double>> gruppen)
     return w;
 }
 
-QList<double> punktMittel(const Normbewertung::Ergebnis &e)
-{
-    QList<double> m;
-    for (const auto &p : e.messpunkte)
-        m << p.mittel;
-    return m;
-}
-
-QList<double> flaechenMittel(const Normbewertung::Ergebnis &e, bool auchUnvollstaendige = false)
-{
-    QList<double> m;
-    for (const auto &f : e.flaechen)
-        if (f.vollstaendig || auchUnvollstaendige)
-            m << f.mittel;
-    return m;
-}
 } // namespace
 
-// The verdicts worked out by hand, each limit once at and once just beyond it.
+// The verdict frame: capability, no verdict and why, the text block, sampling, input ranges.
 class tst_Normbewertung : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void kriterien_data();
-    void kriterien();
-    void sspcGruppen();
-    void sspcStufen_data();
-    void sspcStufen();
-    void sspcJePunkt();
     void isoUmfangUndStichprobe_data();
     void isoUmfangUndStichprobe();
     void grenzfiguren_data();
     void grenzfiguren();
+    void grenzenGenau_data();
+    void grenzenGenau();
     void eingabenAndererNormen();
     void eingabefehler_data();
     void eingabefehler();
@@ -64,317 +44,6 @@ private Q_SLOTS:
     void zeilenOhneBewertung();
     void kurznamen();
 };
-
-void tst_Normbewertung::kriterien_data()
-{
-    QTest::addColumn<Norm>("norm");
-    QTest::addColumn<QList<double>>("werte");
-    QTest::addColumn<double>("soll");
-    QTest::addColumn<Opt>("max");
-    QTest::addColumn<double>("rauheit");
-    QTest::addColumn<QList<double>>("figuren");
-    QTest::addColumn<QList<bool>>("erfuellt");
-
-    // ISO 19840, NDFT 100: mean, smallest, share from 80 % to under 100 %, largest.
-    // The band rule is strict: fewer than 20 % of the readings from 80 % to under NDFT.
-    QTest::newRow("iso 10 % in the band")
-        << Norm::Iso19840 << reihe({{9, 110}, {1, 85}}) << 100.0 << Opt() << 0.0
-        << QList<double>{107.5, 85, 10, 110} << QList<bool>{true, true, true, true};
-    QTest::newRow("iso 20 % in the band")
-        << Norm::Iso19840 << reihe({{8, 110}, {2, 85}}) << 100.0 << Opt() << 0.0
-        << QList<double>{105, 85, 20, 110} << QList<bool>{true, true, false, true};
-    QTest::newRow("iso 19 of 100 in the band")
-        << Norm::Iso19840 << reihe({{81, 110}, {19, 85}}) << 100.0 << Opt() << 0.0
-        << QList<double>{105.25, 85, 19, 110} << QList<bool>{true, true, true, true};
-    QTest::newRow("iso 20 of 100 in the band")
-        << Norm::Iso19840 << reihe({{80, 110}, {20, 85}}) << 100.0 << Opt() << 0.0
-        << QList<double>{105, 85, 20, 110} << QList<bool>{true, true, false, true};
-    QTest::newRow("iso 30 % in the band")
-        << Norm::Iso19840 << reihe({{7, 110}, {3, 85}}) << 100.0 << Opt() << 0.0
-        << QList<double>{102.5, 85, 30, 110} << QList<bool>{true, true, false, true};
-    QTest::newRow("iso mean at NDFT")
-        << Norm::Iso19840 << reihe({{9, 101.25}, {1, 88.75}}) << 100.0 << Opt() << 0.0
-        << QList<double>{100, 88.75, 10, 101.25} << QList<bool>{true, true, true, true};
-    QTest::newRow("iso mean below NDFT")
-        << Norm::Iso19840 << reihe({{9, 101.24}, {1, 88.75}}) << 100.0 << Opt() << 0.0
-        << QList<double>{99.991, 88.75, 10, 101.24} << QList<bool>{false, true, true, true};
-    // The lowest NDFT within the scope of the standard.
-    QTest::newRow("iso NDFT 40") << Norm::Iso19840 << reihe({{10, 45}}) << 40.0 << Opt() << 0.0
-                                 << QList<double>{45, 45, 0, 45}
-                                 << QList<bool>{true, true, true, true};
-    // 80 % of NDFT itself is in the band and passes; 100 % is no longer in the band.
-    QTest::newRow("iso reading at 80 %")
-        << Norm::Iso19840 << reihe({{9, 120}, {1, 80}}) << 100.0 << Opt() << 0.0
-        << QList<double>{116, 80, 10, 120} << QList<bool>{true, true, true, true};
-    QTest::newRow("iso reading below 80 %")
-        << Norm::Iso19840 << reihe({{9, 120}, {1, 79.9}}) << 100.0 << Opt() << 0.0
-        << QList<double>{115.99, 79.9, 0, 120} << QList<bool>{true, false, true, true};
-    QTest::newRow("iso readings at NDFT out of the band")
-        << Norm::Iso19840 << reihe({{10, 100}}) << 100.0 << Opt() << 0.0
-        << QList<double>{100, 100, 0, 100} << QList<bool>{true, true, true, true};
-    QTest::newRow("iso at 3 x NDFT")
-        << Norm::Iso19840 << reihe({{9, 100}, {1, 300}}) << 100.0 << Opt() << 0.0
-        << QList<double>{120, 100, 0, 300} << QList<bool>{true, true, true, true};
-    QTest::newRow("iso beyond 3 x NDFT")
-        << Norm::Iso19840 << reihe({{9, 100}, {1, 300.1}}) << 100.0 << Opt() << 0.0
-        << QList<double>{120.01, 100, 0, 300.1} << QList<bool>{true, true, true, false};
-    QTest::newRow("iso at the given max")
-        << Norm::Iso19840 << reihe({{9, 100}, {1, 250}}) << 100.0 << Opt(250) << 0.0
-        << QList<double>{115, 100, 0, 250} << QList<bool>{true, true, true, true};
-    QTest::newRow("iso beyond the given max")
-        << Norm::Iso19840 << reihe({{9, 100}, {1, 250.1}}) << 100.0 << Opt(250) << 0.0
-        << QList<double>{115.01, 100, 0, 250.1} << QList<bool>{true, true, true, false};
-    // The correction comes off every reading before any criterion.
-    QTest::newRow("iso medium profile at NDFT")
-        << Norm::Iso19840 << reihe({{10, 125}}) << 100.0 << Opt() << 25.0
-        << QList<double>{100, 100, 0, 100} << QList<bool>{true, true, true, true};
-    QTest::newRow("iso medium profile below NDFT")
-        << Norm::Iso19840 << reihe({{10, 124.9}}) << 100.0 << Opt() << 25.0
-        << QList<double>{99.9, 99.9, 100, 99.9} << QList<bool>{false, true, false, true};
-    QTest::newRow("iso coarse profile in mils")
-        << Norm::Iso19840 << reihe({{2, 5}}) << 3.0 << Opt() << 40.0
-        << QList<double>{5 - 40 / 25.4, 5 - 40 / 25.4, 0, 5 - 40 / 25.4}
-        << QList<bool>{true, true, true, true};
-
-    // IMO PSPC 90/10, NDFT 100: share at or above NDFT, smallest.
-    QTest::newRow("imo 90 % and one at 90 %")
-        << Norm::ImoPspc << reihe({{9, 100}, {1, 90}}) << 100.0 << Opt() << 0.0
-        << QList<double>{90, 90} << QList<bool>{true, true};
-    QTest::newRow("imo one at 89 %")
-        << Norm::ImoPspc << reihe({{9, 100}, {1, 89}}) << 100.0 << Opt() << 0.0
-        << QList<double>{90, 89} << QList<bool>{true, false};
-    QTest::newRow("imo 80 %") << Norm::ImoPspc << reihe({{8, 100}, {2, 95}}) << 100.0 << Opt()
-                              << 0.0 << QList<double>{80, 95} << QList<bool>{false, true};
-    QTest::newRow("imo 90 % of 20")
-        << Norm::ImoPspc << reihe({{18, 101}, {2, 95}}) << 100.0 << Opt() << 0.0
-        << QList<double>{90, 95} << QList<bool>{true, true};
-    QTest::newRow("imo 85 % of 20")
-        << Norm::ImoPspc << reihe({{17, 101}, {3, 95}}) << 100.0 << Opt() << 0.0
-        << QList<double>{85, 95} << QList<bool>{false, true};
-
-    // SSPC-PA 2, minimum 100, maximum 200: smallest spot, largest spot, smallest area, largest
-    // area.
-    QTest::newRow("sspc spot at 80 %")
-        << Norm::Sspc << (QList<double>{70, 80, 90} + reihe({{12, 110}})) << 100.0 << Opt(200)
-        << 0.0 << QList<double>{80, 110, 104, 104} << QList<bool>{true, true, true, true};
-    QTest::newRow("sspc spot below 80 %")
-        << Norm::Sspc << (QList<double>{70, 80, 89.7} + reihe({{12, 110}})) << 100.0 << Opt(200)
-        << 0.0 << QList<double>{79.9, 110, 103.98, 103.98} << QList<bool>{false, true, true, true};
-    QTest::newRow("sspc spot at 120 %")
-        << Norm::Sspc << reihe({{3, 240}, {12, 150}}) << 100.0 << Opt(200) << 0.0
-        << QList<double>{150, 240, 168, 168} << QList<bool>{true, true, true, true};
-    QTest::newRow("sspc spot beyond 120 %")
-        << Norm::Sspc << reihe({{3, 240.3}, {12, 150}}) << 100.0 << Opt(200) << 0.0
-        << QList<double>{150, 240.3, 168.06, 168.06} << QList<bool>{true, false, true, true};
-    QTest::newRow("sspc area at the minimum")
-        << Norm::Sspc << (QList<double>{70, 80, 90} + reihe({{12, 105}})) << 100.0 << Opt(200)
-        << 0.0 << QList<double>{80, 105, 100, 100} << QList<bool>{true, true, true, true};
-    QTest::newRow("sspc area below the minimum")
-        << Norm::Sspc << reihe({{15, 99.9}}) << 100.0 << Opt(200) << 0.0
-        << QList<double>{99.9, 99.9, 99.9, 99.9} << QList<bool>{true, true, false, true};
-    QTest::newRow("sspc area at the maximum")
-        << Norm::Sspc << reihe({{15, 200}}) << 100.0 << Opt(200) << 0.0
-        << QList<double>{200, 200, 200, 200} << QList<bool>{true, true, true, true};
-    QTest::newRow("sspc area above the maximum")
-        << Norm::Sspc << reihe({{15, 200.3}}) << 100.0 << Opt(200) << 0.0
-        << QList<double>{200.3, 200.3, 200.3, 200.3} << QList<bool>{true, true, true, false};
-    QTest::newRow("sspc without maximum")
-        << Norm::Sspc << reihe({{15, 1000}}) << 100.0 << Opt() << 0.0 << QList<double>{1000, 1000}
-        << QList<bool>{true, true};
-}
-
-// The restriction levels: the spot limits of each level, at and beyond each limit. Minimum
-// 100, maximum 200; 15 readings in 5 spots, one area. Criteria: smallest spot, largest spot
-// (not at level 5), smallest area, largest area.
-void tst_Normbewertung::sspcStufen_data()
-{
-    QTest::addColumn<int>("stufe");
-    QTest::addColumn<QList<double>>("werte");
-    QTest::addColumn<QStringList>("texte");
-    QTest::addColumn<QList<double>>("grenzen");
-    QTest::addColumn<QList<bool>>("erfuellt");
-
-    const QStringList streng{"Jeder Messpunkt ≥ Mindestdicke", "Jeder Messpunkt ≤ Höchstdicke",
-                             "Jede Fläche ≥ Mindestdicke", "Jede Fläche ≤ Höchstdicke"};
-    const QStringList zwei{"Jeder Messpunkt ≥ Mindestdicke", "Jeder Messpunkt ≤ 120 % Höchstdicke",
-                           "Jede Fläche ≥ Mindestdicke", "Jede Fläche ≤ Höchstdicke"};
-    const QStringList vier{"Jeder Messpunkt ≥ 80 % Mindestdicke",
-                           "Jeder Messpunkt ≤ 150 % Höchstdicke", "Jede Fläche ≥ Mindestdicke",
-                           "Jede Fläche ≤ Höchstdicke"};
-    const QStringList fuenf{"Jeder Messpunkt ≥ 80 % Mindestdicke", "Jede Fläche ≥ Mindestdicke",
-                            "Jede Fläche ≤ Höchstdicke"};
-    // One spot of 3 x 100 and four of 3 x 150: area 140.
-    QTest::newRow("1 spot at the minimum")
-        << 1 << reihe({{3, 100}, {12, 150}}) << streng << QList<double>{100, 200, 100, 200}
-        << QList<bool>{true, true, true, true};
-    QTest::newRow("1 spot below the minimum")
-        << 1 << reihe({{3, 99.7}, {12, 150}}) << streng << QList<double>{100, 200, 100, 200}
-        << QList<bool>{false, true, true, true};
-    QTest::newRow("1 spot at the maximum")
-        << 1 << reihe({{3, 200}, {12, 150}}) << streng << QList<double>{100, 200, 100, 200}
-        << QList<bool>{true, true, true, true};
-    QTest::newRow("1 spot above the maximum")
-        << 1 << reihe({{3, 200.3}, {12, 150}}) << streng << QList<double>{100, 200, 100, 200}
-        << QList<bool>{true, false, true, true};
-    QTest::newRow("2 spot below the minimum")
-        << 2 << reihe({{3, 99.7}, {12, 150}}) << zwei << QList<double>{100, 240, 100, 200}
-        << QList<bool>{false, true, true, true};
-    QTest::newRow("2 spot at 120 %")
-        << 2 << reihe({{3, 240}, {12, 150}}) << zwei << QList<double>{100, 240, 100, 200}
-        << QList<bool>{true, true, true, true};
-    QTest::newRow("2 spot beyond 120 %")
-        << 2 << reihe({{3, 240.3}, {12, 150}}) << zwei << QList<double>{100, 240, 100, 200}
-        << QList<bool>{true, false, true, true};
-    QTest::newRow("4 spot at 80 %")
-        << 4 << reihe({{3, 80}, {12, 150}}) << vier << QList<double>{80, 300, 100, 200}
-        << QList<bool>{true, true, true, true};
-    QTest::newRow("4 spot at 150 %")
-        << 4 << reihe({{3, 300}, {12, 100}}) << vier << QList<double>{80, 300, 100, 200}
-        << QList<bool>{true, true, true, true};
-    QTest::newRow("4 spot beyond 150 %")
-        << 4 << reihe({{3, 300.3}, {12, 100}}) << vier << QList<double>{80, 300, 100, 200}
-        << QList<bool>{true, false, true, true};
-    // Level 5: no spot is too thick; the area still is.
-    QTest::newRow("5 spot far above")
-        << 5 << reihe({{3, 500}, {12, 120}}) << fuenf << QList<double>{80, 100, 200}
-        << QList<bool>{true, true, true};
-    QTest::newRow("5 area above the maximum")
-        << 5 << reihe({{3, 500}, {12, 127}}) << fuenf << QList<double>{80, 100, 200}
-        << QList<bool>{true, true, false};
-}
-
-void tst_Normbewertung::sspcStufen()
-{
-    QFETCH(int, stufe);
-    QFETCH(QList<double>, werte);
-    QFETCH(QStringList, texte);
-    QFETCH(QList<double>, grenzen);
-    QFETCH(QList<bool>, erfuellt);
-    Normbewertung::Eingaben in{Norm::Sspc, 100, 200, 0};
-    in.stufe = stufe;
-    const auto e = Normbewertung::bewerten(werte, QStringLiteral("µm"), in, Opt(), Opt());
-    QVERIFY2(e.bewertet, qPrintable(e.grund));
-    QStringList t;
-    QList<double> g;
-    QList<bool> ok;
-    for (const auto &k : e.kriterien) {
-        t << k.text;
-        g << k.grenze;
-        ok << k.erfuellt;
-    }
-    QCOMPARE(t, texte);
-    QCOMPARE(g, grenzen);
-    QCOMPARE(ok, erfuellt);
-    QVERIFY(Normbewertung::zeilen(e).at(1).startsWith(QStringLiteral("Stufe %1   ").arg(stufe)));
-}
-
-// Spots of 4 readings: 20 readings make one area; 19 make none.
-void tst_Normbewertung::sspcJePunkt()
-{
-    Normbewertung::Eingaben in{Norm::Sspc, 100, {}, 0};
-    in.jePunkt = 4;
-    QList<double> w;
-    for (int i = 0; i < 5; ++i)
-        w << 90 << 100 << 110 << 120 + i * 4;
-    const auto e = Normbewertung::bewerten(w, QStringLiteral("µm"), in, Opt(), Opt());
-    QVERIFY2(e.bewertet, qPrintable(e.grund));
-    QCOMPARE(punktMittel(e), (QList<double>{105, 106, 107, 108, 109}));
-    QCOMPARE(flaechenMittel(e, true), QList<double>{107});
-    QVERIFY(Normbewertung::zeilen(e).at(1).contains(QStringLiteral("4 Messwerte je Messpunkt")));
-
-    const auto kurz = Normbewertung::bewerten(w.mid(0, 19), QStringLiteral("µm"), in, Opt(), Opt());
-    QVERIFY(!kurz.bewertet);
-    QVERIFY2(kurz.grund.contains(QStringLiteral("5 Messpunkten zu je 4 Messwerten (20 Messwerte), "
-                                                "die Messreihe hat 19")),
-             qPrintable(kurz.grund));
-    in.jePunkt = 2;
-    QVERIFY(Normbewertung::bewerten(w, QStringLiteral("µm"), in, Opt(), Opt())
-                .grund.contains(QStringLiteral("3 bis 10 Messwerten, nicht 2")));
-    in.jePunkt = 11;
-    QVERIFY(Normbewertung::bewerten(w, QStringLiteral("µm"), in, Opt(), Opt())
-                .grund.contains(QStringLiteral("3 bis 10 Messwerten, nicht 11")));
-    in.jePunkt = 3;
-    in.stufe = 6;
-    QVERIFY(Normbewertung::bewerten(w, QStringLiteral("µm"), in, Opt(), Opt())
-                .grund.contains(QStringLiteral("Stufen 1 bis 5, nicht 6")));
-}
-
-void tst_Normbewertung::kriterien()
-{
-    QFETCH(Norm, norm);
-    QFETCH(QList<double>, werte);
-    QFETCH(double, soll);
-    QFETCH(Opt, max);
-    QFETCH(double, rauheit);
-    QFETCH(QList<double>, figuren);
-    QFETCH(QList<bool>, erfuellt);
-
-    const QString einheit = QTest::currentDataTag() == QByteArray("iso coarse profile in mils")
-                                ? QStringLiteral("mils")
-                                : QStringLiteral("µm");
-    const auto e =
-        Normbewertung::bewerten(werte, einheit, {norm, soll, max, rauheit}, Opt(), Opt());
-    QVERIFY2(e.bewertet, qPrintable(e.grund));
-    QCOMPARE(e.kriterien.size(), erfuellt.size());
-    bool alle = true;
-    for (qsizetype i = 0; i < erfuellt.size(); ++i) {
-        const auto &k = e.kriterien.at(i);
-        QVERIFY2(qAbs(k.wert - figuren.at(i)) < 1e-9,
-                 qPrintable(QStringLiteral("%1: %2").arg(k.text).arg(k.wert, 0, 'g', 17)));
-        QVERIFY2(k.erfuellt == erfuellt.at(i), qPrintable(k.text));
-        alle = alle && erfuellt.at(i);
-    }
-    QCOMPARE(e.erfuellt, alle);
-}
-
-void tst_Normbewertung::sspcGruppen()
-{
-    // 20 readings: six spots and two readings left over; five spots make the first area,
-    // the sixth an area of its own. The two low readings belong to no spot.
-    QList<double> w;
-    for (int i = 1; i <= 18; ++i)
-        w.append(100 + i);
-    w << 10 << 10;
-    const auto e =
-        Normbewertung::bewerten(w, QStringLiteral("µm"), {Norm::Sspc, 100, 200, 0}, Opt(), Opt());
-    QVERIFY(e.bewertet);
-    QCOMPARE(punktMittel(e), (QList<double>{102, 105, 108, 111, 114, 117}));
-    QCOMPARE(flaechenMittel(e), QList<double>{108});
-    QCOMPARE(flaechenMittel(e, true), (QList<double>{108, 117}));
-    QCOMPARE(e.restPunkte, 1);
-    QVERIFY(e.erfuellt);
-    QCOMPARE(e.hinweise.size(), 2);
-    QVERIFY2(e.hinweise.at(0).contains(
-                 QStringLiteral("Letzter Messpunkt unvollständig (2 von 3 Messwerten, "
-                                "Messwert 19 bis 20)")),
-             qPrintable(e.hinweise.at(0)));
-    QCOMPARE(e.hinweise.at(1), QStringLiteral("Letzte Fläche unvollständig (1 von 5 Messpunkten): "
-                                              "nicht bewertet; bewertet ist die 1 vollständige "
-                                              "Fläche."));
-    const QString text = Normbewertung::zeilen(e).join(QLatin1Char('\n'));
-    QVERIFY(text.contains(QStringLiteral("Messpunkte: 6   Flächen: 1 (+1 unvollständig)")));
-    QVERIFY(text.contains(QStringLiteral("Ergebnis: erfüllt (letzte Fläche unvollständig: 1 von 5 "
-                                         "Messpunkten, nicht bewertet)")));
-
-    // One thin spot in the incomplete area fails nothing: only complete areas are judged.
-    const auto duenn = Normbewertung::bewerten(reihe({{15, 110}, {3, 50}}), QStringLiteral("µm"),
-                                               {Norm::Sspc, 100, 200, 0}, Opt(), Opt());
-    QVERIFY(duenn.bewertet);
-    QVERIFY(duenn.erfuellt);
-    QCOMPARE(duenn.kriterien.first().wert, 110.0);
-    QCOMPARE(duenn.beurteilt.size(), 15);
-    // The same spot in a complete area fails it.
-    const auto voll5 = Normbewertung::bewerten(reihe({{12, 110}, {3, 50}}), QStringLiteral("µm"),
-                                               {Norm::Sspc, 100, 200, 0}, Opt(), Opt());
-    QVERIFY(!voll5.erfuellt);
-    QVERIFY(text.contains(QStringLiteral("Hinweis: Letzter Messpunkt unvollständig")));
-
-    // Complete spots and areas leave no note.
-    const auto voll = Normbewertung::bewerten(w.mid(0, 15), QStringLiteral("µm"),
-                                              {Norm::Sspc, 100, 200, 0}, Opt(), Opt());
-    QVERIFY(voll.hinweise.isEmpty());
-    QCOMPARE(flaechenMittel(voll, true).size(), 1);
-}
 
 void tst_Normbewertung::faehigkeit_data()
 {
@@ -594,7 +263,8 @@ void tst_Normbewertung::isoUmfangUndStichprobe()
     QFETCH(qint64, mindestens);
     QFETCH(bool, fuss);
     Normbewertung::Eingaben in{norm, 100, {}, 0};
-    in.flaecheEinheit = fuss ? Normbewertung::Flaecheneinheit::Ft2 : Normbewertung::Flaecheneinheit::M2;
+    in.flaecheEinheit =
+        fuss ? Normbewertung::Flaecheneinheit::Ft2 : Normbewertung::Flaecheneinheit::M2;
     QCOMPARE(Normbewertung::mindestanzahl(in, flaeche, in.flaecheEinheit),
              std::optional<qint64>(mindestens));
     in.flaeche = flaeche;
@@ -664,6 +334,63 @@ void tst_Normbewertung::grenzfiguren()
     QCOMPARE(e.kriterien.at(kriterium).erfuellt, erfuellt);
 }
 
+// A limit stands as it is, never rounded to the figure's decimals: a figure that fails
+// never reads like its limit. The inputs line gives the thickness limits as entered.
+void tst_Normbewertung::grenzenGenau_data()
+{
+    QTest::addColumn<Norm>("norm");
+    QTest::addColumn<QList<double>>("werte");
+    QTest::addColumn<double>("soll");
+    QTest::addColumn<QString>("einheit");
+    QTest::addColumn<int>("kriterium");
+    QTest::addColumn<QString>("wertUndGrenze");
+    QTest::addColumn<QString>("angaben");
+    // 7 mils = 177.8 µm; 90 % = 160.02.
+    QTest::newRow("imo 160,0 below 160,02")
+        << Norm::ImoPspc << QList<double>{180, 160} << 177.8 << "µm" << 1 << "160,0 µm ≥ 160,02 µm"
+        << "NDFT: 177,8 µm   Höchstschichtdicke: keine Vorgabe";
+    // 80 % of 177.75 = 142.2: 142.19 fails and shows its second decimal; the NDFT as entered.
+    QTest::newRow("iso 142,19 below 142,2")
+        << Norm::Iso19840 << QList<double>{200, 142.19} << 177.75 << "µm" << 1
+        << "142,19 µm ≥ 142,2 µm"
+        << "NDFT: 177,75 µm   max. DFT: 3 × NDFT (keine Vorgabe)   "
+           "Rauheitskorrektur: 0 µm";
+    // 0.9 x 111.12 = 100.008.
+    QTest::newRow("imo 100,0 below 100,008")
+        << Norm::ImoPspc << QList<double>{120, 100} << 111.12 << "µm" << 1
+        << "100,0 µm ≥ 100,008 µm"
+        << "NDFT: 111,12 µm   Höchstschichtdicke: keine Vorgabe";
+    // NDFT 1.575 mils as entered; 80 % = 1.26.
+    QTest::newRow("iso 1,575 mils")
+        << Norm::Iso19840 << QList<double>{1.58, 1.25} << 1.575 << "mils" << 1
+        << "1,25 mils ≥ 1,26 mils"
+        << "NDFT: 1,575 mils   max. DFT: 3 × NDFT (keine Vorgabe)   Rauheitskorrektur: 0 µm";
+    QTest::newRow("imo 11,34 mils at its limit")
+        << Norm::ImoPspc << QList<double>{13, 11.34} << 12.6 << "mils" << 1
+        << "11,34 mils ≥ 11,34 mils"
+        << "NDFT: 12,60 mils   Höchstschichtdicke: keine Vorgabe";
+}
+
+void tst_Normbewertung::grenzenGenau()
+{
+    QFETCH(Norm, norm);
+    QFETCH(QList<double>, werte);
+    QFETCH(double, soll);
+    QFETCH(QString, einheit);
+    QFETCH(int, kriterium);
+    QFETCH(QString, wertUndGrenze);
+    QFETCH(QString, angaben);
+    const auto e = Normbewertung::bewerten(werte, einheit, {norm, soll, {}, 0}, Opt(), Opt());
+    QVERIFY2(e.bewertet, qPrintable(e.grund));
+    const auto &k = e.kriterien.at(kriterium);
+    QCOMPARE(k.wertText + QLatin1Char(' ') + k.grenzeText, wertUndGrenze);
+    QCOMPARE(Normbewertung::angaben(e.eingaben, einheit), angaben);
+    // Figure and limit never read alike when the criterion fails.
+    if (!k.erfuellt)
+        QVERIFY(k.wertText.section(QLatin1Char(' '), 0, 0) !=
+                k.grenzeText.section(QLatin1Char(' '), 1, 1));
+}
+
 // Inputs a standard does not use neither block its verdict nor appear in it.
 void tst_Normbewertung::eingabenAndererNormen()
 {
@@ -711,8 +438,8 @@ void tst_Normbewertung::eingabefehler_data()
                               << QList<int>{};
     QTest::newRow("NDFT 0") << Norm::Iso19840 << 0.0 << Opt() << 3 << 3 << Opt() << false
                             << QList<int>{soll};
-    QTest::newRow("NDFT infinite") << Norm::ImoPspc << inf << Opt() << 3 << 3 << Opt() << false
-                                   << QList<int>{soll};
+    QTest::newRow("NDFT infinite")
+        << Norm::ImoPspc << inf << Opt() << 3 << 3 << Opt() << false << QList<int>{soll};
     QTest::newRow("NDFT NaN") << Norm::ImoPspc << nan << Opt() << 3 << 3 << Opt() << false
                               << QList<int>{soll};
     QTest::newRow("max 0") << Norm::Iso19840 << 100.0 << Opt(0) << 3 << 3 << Opt() << false
@@ -721,8 +448,8 @@ void tst_Normbewertung::eingabefehler_data()
                              << QList<int>{max};
     QTest::newRow("max at NDFT") << Norm::ImoPspc << 100.0 << Opt(100) << 3 << 3 << Opt() << false
                                  << QList<int>{};
-    QTest::newRow("max below NDFT") << Norm::ImoPspc << 100.0 << Opt(99.99) << 3 << 3 << Opt()
-                                    << false << QList<int>{max};
+    QTest::newRow("max below NDFT")
+        << Norm::ImoPspc << 100.0 << Opt(99.99) << 3 << 3 << Opt() << false << QList<int>{max};
     QTest::newRow("level 0") << Norm::Sspc << 100.0 << Opt() << 0 << 3 << Opt() << false
                              << QList<int>{stufe};
     QTest::newRow("level 6") << Norm::Sspc << 100.0 << Opt() << 6 << 3 << Opt() << false
@@ -740,12 +467,12 @@ void tst_Normbewertung::eingabefehler_data()
         << QList<int>{flaeche};
     QTest::newRow("area 1e23") << Norm::Iso19840 << 100.0 << Opt() << 3 << 3 << Opt(1e23) << false
                                << QList<int>{flaeche};
-    QTest::newRow("area 107639104 ft2") << Norm::Sspc << 100.0 << Opt() << 3 << 3
-                                        << Opt(107639104) << true << QList<int>{};
-    QTest::newRow("area 107639105 ft2") << Norm::Sspc << 100.0 << Opt() << 3 << 3
-                                        << Opt(107639105) << true << QList<int>{flaeche};
-    QTest::newRow("area of IMO unchecked") << Norm::ImoPspc << 100.0 << Opt() << 3 << 3
-                                           << Opt(1e23) << false << QList<int>{};
+    QTest::newRow("area 107639104 ft2")
+        << Norm::Sspc << 100.0 << Opt() << 3 << 3 << Opt(107639104) << true << QList<int>{};
+    QTest::newRow("area 107639105 ft2")
+        << Norm::Sspc << 100.0 << Opt() << 3 << 3 << Opt(107639105) << true << QList<int>{flaeche};
+    QTest::newRow("area of IMO unchecked")
+        << Norm::ImoPspc << 100.0 << Opt() << 3 << 3 << Opt(1e23) << false << QList<int>{};
     QTest::newRow("several") << Norm::Sspc << -1.0 << Opt(-1) << 7 << 20 << Opt(-5) << false
                              << QList<int>{soll, max, stufe, punkt, flaeche};
 }
@@ -764,9 +491,10 @@ void tst_Normbewertung::eingabefehler()
     in.stufe = stufe;
     in.jePunkt = jePunkt;
     in.flaeche = flaeche;
-    in.flaecheEinheit = fuss ? Normbewertung::Flaecheneinheit::Ft2 : Normbewertung::Flaecheneinheit::M2;
-    const auto e = Normbewertung::bewerten(QList<double>(50, 150), QStringLiteral("µm"), in, Opt(),
-                                           Opt());
+    in.flaecheEinheit =
+        fuss ? Normbewertung::Flaecheneinheit::Ft2 : Normbewertung::Flaecheneinheit::M2;
+    const auto e =
+        Normbewertung::bewerten(QList<double>(50, 150), QStringLiteral("µm"), in, Opt(), Opt());
     QList<int> f;
     for (const auto &fehler : Normbewertung::eingabefehler(e.eingaben, QStringLiteral("µm")))
         f << int(fehler.feld);

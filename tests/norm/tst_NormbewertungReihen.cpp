@@ -65,22 +65,21 @@ private Q_SLOTS:
 
 void tst_NormbewertungReihen::grenzen_data()
 {
-    QTest::addColumn<QString>("text");   // gauge lines, or a .mes file when it has a header
+    QTest::addColumn<QString>("text"); // gauge lines, or a .mes file when it has a header
     QTest::addColumn<Norm>("norm");
     QTest::addColumn<double>("soll");
     QTest::addColumn<Opt>("max");
-    QTest::addColumn<double>("rauheit"); // ISO 19840, µm
-    QTest::addColumn<int>("stufe");      // SSPC-PA 2, 3 readings a spot
+    QTest::addColumn<double>("rauheit");       // ISO 19840, µm
+    QTest::addColumn<int>("stufe");            // SSPC-PA 2, 3 readings a spot
     QTest::addColumn<QList<bool>>("erfuellt"); // per criterion; empty: no verdict
     QTest::addColumn<QString>("figur");        // "k: figure limit" of criterion k, or empty
 
-    const auto iso = [](const char *name, const QString &text, double soll, Opt max,
-                        double rauheit, QList<bool> ok, const QString &figur = QString()) {
-        QTest::newRow(name) << text << Norm::Iso19840 << soll << max << rauheit << 3 << ok
-                            << figur;
-    };
-    const auto imo = [](const char *name, const QString &text, double soll, Opt max,
+    const auto iso = [](const char *name, const QString &text, double soll, Opt max, double rauheit,
                         QList<bool> ok, const QString &figur = QString()) {
+        QTest::newRow(name) << text << Norm::Iso19840 << soll << max << rauheit << 3 << ok << figur;
+    };
+    const auto imo = [](const char *name, const QString &text, double soll, Opt max, QList<bool> ok,
+                        const QString &figur = QString()) {
         QTest::newRow(name) << text << Norm::ImoPspc << soll << max << 0.0 << 3 << ok << figur;
     };
     const auto sspc = [](const char *name, const QString &text, double min, Opt max, int stufe,
@@ -99,8 +98,7 @@ void tst_NormbewertungReihen::grenzen_data()
     iso("iso mils reading at 80 %", geraet({{9, "4.50"}, {1, "3.20"}}, "mils"), 4, {}, 0, alle4);
     iso("iso mils reading below 80 %", datei({{9, "4.50"}, {1, "3.19"}}, "mils"), 4, {}, 0,
         {true, false, true, true}, "1: 3,19 mils ≥ 3,20 mils");
-    iso("iso mils reading above 80 %", geraet({{9, "4.50"}, {1, "3.21"}}, "mils"), 4, {}, 0,
-        alle4);
+    iso("iso mils reading above 80 %", geraet({{9, "4.50"}, {1, "3.21"}}, "mils"), 4, {}, 0, alle4);
     // 2 of 10 at 3.99 in the band: 20 %, not below it; at 4.00 they are out of the band.
     iso("iso mils 2 of 10 below NDFT", geraet({{8, "4.50"}, {2, "3.99"}}, "mils"), 4, {}, 0,
         {true, true, false, true});
@@ -177,25 +175,23 @@ void tst_NormbewertungReihen::grenzen_data()
 
     // ---- IMO PSPC in µm: NDFT 177.8 µm (7 mils), 90 % = 160.02 µm. A reading of 160.0
     // fails, and the limit says by how much.
-    imo("imo µm below 160,02", geraet({{9, "180.0"}, {1, "160.0"}}, "µm"), 177.8, {},
-        {true, false}, "1: 160,0 µm ≥ 160,02 µm");
-    imo("imo µm above 160,02", geraet({{9, "180.0"}, {1, "160.1"}}, "µm"), 177.8, {},
-        {true, true}, "1: 160,1 µm ≥ 160,02 µm");
+    imo("imo µm below 160,02", geraet({{9, "180.0"}, {1, "160.0"}}, "µm"), 177.8, {}, {true, false},
+        "1: 160,0 µm ≥ 160,02 µm");
+    imo("imo µm above 160,02", geraet({{9, "180.0"}, {1, "160.1"}}, "µm"), 177.8, {}, {true, true},
+        "1: 160,1 µm ≥ 160,02 µm");
 
     // ---- IMO PSPC in a series kept in mm, NDFT 0.40 mm, 90 % = 0.36 mm.
     imo("imo mm all at NDFT", datei({{10, "0.40"}}, "mm"), 0.4, {}, {true, true});
     imo("imo mm 0.35 below NDFT", datei({{10, "0.35"}}, "mm"), 0.4, {}, {false, false},
         "1: 0,35 mm ≥ 0,36 mm");
-    imo("imo mm reading at 90 %", datei({{9, "0.40"}, {1, "0.36"}}, "mm"), 0.4, {},
-        {true, true});
+    imo("imo mm reading at 90 %", datei({{9, "0.40"}, {1, "0.36"}}, "mm"), 0.4, {}, {true, true});
     imo("imo mm reading below 90 %", datei({{9, "0.40"}, {1, "0.35"}}, "mm"), 0.4, {},
         {true, false});
 
     // ---- SSPC-PA 2 in mils, minimum 8, maximum 12, level 3: spots 6.4 .. 14.4, areas
     // 8 .. 12. One spot as given, four of 3 x 9.00 (area 36/5 + spot/5).
-    sspc("sspc mils spot at 80 %", geraet({{1, "6.30"}, {1, "6.40"}, {1, "6.50"}, {12, "9.00"}},
-                                          "mils"),
-         8, 12.0, 3, alle4);
+    sspc("sspc mils spot at 80 %",
+         geraet({{1, "6.30"}, {1, "6.40"}, {1, "6.50"}, {12, "9.00"}}, "mils"), 8, 12.0, 3, alle4);
     // (6.3 + 6.37 + 6.5) / 3 = 6.39 < 6.4; area (6.39 + 36) / 5 = 8.478.
     sspc("sspc mils spot below 80 %",
          geraet({{1, "6.30"}, {1, "6.37"}, {1, "6.50"}, {12, "9.00"}}, "mils"), 8, 12.0, 3,
@@ -211,32 +207,32 @@ void tst_NormbewertungReihen::grenzen_data()
          {true, false, true, true});
     // One area: (14 x 8 + 7.99) / 15 = 7.99933 < 8; (14 x 12 + 12.01) / 15 = 12.00067 > 12.
     sspc("sspc mils area at the minimum", geraet({{15, "8.00"}}, "mils"), 8, 12.0, 3, alle4);
-    sspc("sspc mils area below the minimum", datei({{14, "8.00"}, {1, "7.99"}}, "mils"), 8,
-         12.0, 3, {true, true, false, true});
+    sspc("sspc mils area below the minimum", datei({{14, "8.00"}, {1, "7.99"}}, "mils"), 8, 12.0, 3,
+         {true, true, false, true});
     sspc("sspc mils area at the maximum", geraet({{15, "12.00"}}, "mils"), 8, 12.0, 3, alle4);
-    sspc("sspc mils area above the maximum", geraet({{14, "12.00"}, {1, "12.01"}}, "mils"), 8,
-         12.0, 3, {true, true, true, false}, "3: 12,001 mils ≤ 12,00 mils");
+    sspc("sspc mils area above the maximum", geraet({{14, "12.00"}, {1, "12.01"}}, "mils"), 8, 12.0,
+         3, {true, true, true, false}, "3: 12,001 mils ≤ 12,00 mils");
     // Level 1: spots 8 .. 12; a spot of 3 x 7.99 fails, of 3 x 8.00 passes.
     sspc("sspc mils level 1 spot at the minimum", geraet({{3, "8.00"}, {12, "9.00"}}, "mils"), 8,
          12.0, 1, alle4);
     sspc("sspc mils level 1 spot below", geraet({{3, "7.99"}, {12, "9.00"}}, "mils"), 8, 12.0, 1,
          {false, true, true, true});
     // Level 4: spots up to 150 % = 18; area (18.01 + 4 x 8.5) / 5 = 10.402.
-    sspc("sspc mils level 4 spot at 150 %", geraet({{3, "18.00"}, {12, "8.50"}}, "mils"), 8,
-         12.0, 4, alle4);
+    sspc("sspc mils level 4 spot at 150 %", geraet({{3, "18.00"}, {12, "8.50"}}, "mils"), 8, 12.0,
+         4, alle4);
     sspc("sspc mils level 4 spot above 150 %", geraet({{3, "18.01"}, {12, "8.50"}}, "mils"), 8,
          12.0, 4, {true, false, true, true});
     // Level 5: no upper spot limit; area (30 + 4 x 7) / 5 = 11.6.
-    sspc("sspc mils level 5 spot far above", geraet({{3, "30.00"}, {12, "7.00"}}, "mils"), 8,
-         12.0, 5, {true, true, true});
+    sspc("sspc mils level 5 spot far above", geraet({{3, "30.00"}, {12, "7.00"}}, "mils"), 8, 12.0,
+         5, {true, true, true});
     // A thin spot in the incomplete last area leaves the verdict to the complete one.
-    sspc("sspc mils thin spot in an incomplete area",
-         geraet({{15, "9.00"}, {3, "5.00"}}, "mils"), 8, 12.0, 3, alle4);
+    sspc("sspc mils thin spot in an incomplete area", geraet({{15, "9.00"}, {3, "5.00"}}, "mils"),
+         8, 12.0, 3, alle4);
 
     // ---- SSPC-PA 2 in µm, minimum 100, maximum 200: spot 80 = (70 + 80 + 90) / 3.
-    sspc("sspc µm spot at 80 %", geraet({{1, "70.0"}, {1, "80.0"}, {1, "90.0"}, {12, "110.0"}},
-                                        "µm"),
-         100, 200.0, 3, alle4);
+    sspc("sspc µm spot at 80 %",
+         geraet({{1, "70.0"}, {1, "80.0"}, {1, "90.0"}, {12, "110.0"}}, "µm"), 100, 200.0, 3,
+         alle4);
     sspc("sspc µm spot below 80 %",
          datei({{1, "70.0"}, {1, "79.9"}, {1, "90.0"}, {12, "110.0"}}, "µm"), 100, 200.0, 3,
          {false, true, true, true});

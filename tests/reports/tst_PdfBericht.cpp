@@ -328,10 +328,11 @@ void tst_PdfBericht::inspectionRecordOnTheFirstPage()
                         QStringLiteral("Mittelwert"), QStringLiteral("Grenzen"),
                         QStringLiteral("Ergebnis")};
     for (int i = 1; i <= 80; ++i) {
-        blatt.punkte.append({QStringLiteral("Messpunkt %1").arg(i),
-                             QStringLiteral("Messwerte %1–%2").arg(3 * i - 2).arg(3 * i),
-                             QStringLiteral("12,00 µm"), QStringLiteral("9,60 … 14,40 µm"),
-                             i == 80 ? QStringLiteral("nicht erfüllt") : QStringLiteral("erfüllt")});
+        blatt.punkte.append(
+            {QStringLiteral("Messpunkt %1").arg(i),
+             QStringLiteral("Messwerte %1–%2").arg(3 * i - 2).arg(3 * i),
+             QStringLiteral("12,00 µm"), QStringLiteral("9,60 … 14,40 µm"),
+             i == 80 ? QStringLiteral("nicht erfüllt") : QStringLiteral("erfüllt")});
         blatt.punkteErfuellt.append(i != 80);
     }
     blatt.punkte.append({QStringLiteral("Fläche 17 (unvollständig)"),

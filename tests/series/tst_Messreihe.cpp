@@ -167,10 +167,10 @@ void tst_Messreihe::parser_data()
     // round away from zero. µm and A/cm keep one decimal.
     QTest::newRow("4.96 mils") << "1: 4.96 mils" << 0 << false << none << none << "1: 4,96 mils"
                                << 1 << 1;
-    QTest::newRow("11.34 mils")
-        << "1:   11.34 mils FE" << 0 << false << none << none << "1: 11,34 mils  FE" << 1 << 1;
-    QTest::newRow("2.1 mils") << "1: 2.10 mils" << 0 << false << none << none << "1: 2,1 mils"
-                              << 1 << 1;
+    QTest::newRow("11.34 mils") << "1:   11.34 mils FE" << 0 << false << none << none
+                                << "1: 11,34 mils  FE" << 1 << 1;
+    QTest::newRow("2.1 mils") << "1: 2.10 mils" << 0 << false << none << none << "1: 2,1 mils" << 1
+                              << 1;
     QTest::newRow("13 mils") << "1: 13 mils" << 0 << false << none << none << "1: 13,0 mils" << 1
                              << 1;
     QTest::newRow("2.155 mils half up")
