@@ -293,7 +293,7 @@ int berichtAusfuehren(int argc, char *argv[])
     const QString aufruf = QString::fromUtf8(
         "Aufruf: quira8 --report DATEI.mes|@ID [--pdf AUS.pdf] [--csv AUS.csv] [--home DIR] "
         "[--library URL] [--norm iso19840|imo|sspc --soll N [--max N] [--rauheit N] [--stufe N] "
-        "[--je-punkt N] [--flaeche M2]]\n"
+        "[--je-punkt N] [--flaeche FLAECHE]]\n"
         "        quira8 --library-add DATEI.mes [DATEI.mes ...] [--library URL]\n"
         "        quira8 --library-list [--search TEXT] [--library URL]\n");
     if (!parser.parse(QCoreApplication::arguments())) {

@@ -237,7 +237,7 @@ std::optional<qint64> Normbewertung::mindestanzahl(const Eingaben &in, double a,
         return 30 + 10 * angefangen((m2 - 100) / 100);
     case Norm::Sspc: {
         // Metric: each 10 m² area below 30 m²; three from 30 to 100 m²; one more for every
-        // further 100 m² begun. In square feet, as US specifications count them: each
+        // further 100 m² begun. In square feet, as US contracts count them: each
         // 100 ft² below 300 ft²; three up to 1000 ft²; one more for every further 1000 ft²
         // begun. Each area 5 spots.
         const bool fuss = einheit == Flaecheneinheit::Ft2;

@@ -129,7 +129,7 @@ Normfenster::Normfenster(Messreihe &reihe, QWidget *parent)
     txtFlaeche = new QLineEdit;
     txtFlaeche->setPlaceholderText(QStringLiteral("keine Angabe"));
     cboFlaecheEinheit = new QComboBox;
-    // US specifications count SSPC-PA 2 areas in square feet.
+    // US contracts count SSPC-PA 2 areas in square feet.
     cboFlaecheEinheit->addItem(QStringLiteral("m²"),
                                static_cast<int>(Normbewertung::Flaecheneinheit::M2));
     cboFlaecheEinheit->addItem(QStringLiteral("ft²"),

@@ -253,7 +253,7 @@ void Normkriterien::imoPspc(const QList<double> &w, Ergebnis &e)
     const auto [kleinster, groesster] = std::minmax_element(w.cbegin(), w.cend());
     e.kriterien.append(mindestKriterium(QStringLiteral("Jeder Messwert ≥ 90 % NDFT"), *kleinster,
                                         0.9 * ndft, e.einheit));
-    // The standard leaves the maximum to the coating manufacturer's specification.
+    // The standard leaves the maximum to the coating manufacturer's data.
     if (max)
         e.kriterien.append(hoechstKriterium(
             QStringLiteral("Jeder Messwert ≤ Höchstschichtdicke (Herstellerangabe)"), *groesster,

@@ -243,7 +243,7 @@ void tst_Normbewertung::isoUmfangUndStichprobe_data()
     QTest::newRow("sspc 100 m2") << Norm::Sspc << 100.0 << qint64(45) << false;
     QTest::newRow("sspc 150 m2") << Norm::Sspc << 150.0 << qint64(60) << false;
     QTest::newRow("iso 10 000 000 m2") << Norm::Iso19840 << 1e7 << qint64(1000020) << false;
-    // US specifications count 100 ft² areas: below 300 ft² one per 100 ft² begun, three up
+    // US contracts count 100 ft² areas: below 300 ft² one per 100 ft² begun, three up
     // to 1000 ft², then one more per further 1000 ft² begun (12,500 ft²: 3 + 12 = 15).
     QTest::newRow("sspc 200 ft2") << Norm::Sspc << 200.0 << qint64(30) << true;
     QTest::newRow("sspc 101 ft2") << Norm::Sspc << 101.0 << qint64(30) << true;
