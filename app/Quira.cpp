@@ -39,6 +39,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 template <typename T> T *owned(std::unique_ptr<T> &holder)
 {
@@ -340,7 +342,7 @@ PdfBericht::Abschnitt Quira::normAbschnitt(const Programmzustand &zustand,
     if (e.bewertet && in.norm == Normbewertung::Norm::Sspc)
         anzahl += QStringLiteral("   Messpunkte: %1   Flächen: %2%3")
                       .arg(e.messpunkte.size())
-                      .arg(e.flaechen.size())
+                      .arg(e.flaechen.size() - (e.restPunkte ? 1 : 0))
                       .arg(e.restPunkte ? QStringLiteral(" (+1 unvollständig)") : QString());
     b.angaben << anzahl;
     for (const Normbewertung::Kriterium &k : e.kriterien) {
@@ -349,6 +351,11 @@ PdfBericht::Abschnitt Quira::normAbschnitt(const Programmzustand &zustand,
              k.erfuellt ? QStringLiteral("erfüllt") : QStringLiteral("nicht erfüllt")});
         b.erfuellt.append(k.erfuellt);
     }
+    b.einzelne = Normbewertung::gruppenZeilen(e);
+    const Normbewertung::Tabelle punkte = Normbewertung::punkteTabelle(e);
+    b.punkteKopf = punkte.kopf;
+    b.punkte = punkte.zeilen;
+    b.punkteErfuellt = punkte.erfuellt;
     for (const QString &h : e.hinweise)
         b.hinweise << QStringLiteral("Hinweis: ") + h;
     for (const QString &w : e.warnungen)
@@ -360,12 +367,15 @@ PdfBericht::Abschnitt Quira::normAbschnitt(const Programmzustand &zustand,
     b.einheit = e.einheit;
     b.werteName = e.bewertet && in.rauheitUm != 0 ? QStringLiteral("Messwerte − Rauheitskorrektur")
                                                   : QStringLiteral("Messwerte");
-    if (Normbewertung::istSchichtdicke(e.einheit) && in.soll > 0) {
+    if (Normbewertung::istSchichtdicke(e.einheit) && in.soll > 0 && std::isfinite(in.soll)) {
         const bool sspc = in.norm == Normbewertung::Norm::Sspc;
         b.linien.append({sspc ? QStringLiteral("Mindestdicke") : QStringLiteral("NDFT"), in.soll});
-        if (in.max)
-            b.linien.append(
-                {sspc ? QStringLiteral("Höchstdicke") : QStringLiteral("max. DFT"), *in.max});
+        if (in.max && std::isfinite(*in.max))
+            b.linien.append({sspc ? QStringLiteral("Höchstdicke")
+                             : in.norm == Normbewertung::Norm::ImoPspc
+                                 ? QStringLiteral("Höchstschichtdicke")
+                                 : QStringLiteral("max. DFT"),
+                             *in.max});
     }
     return {QStringLiteral("Bewertung nach Norm"), Normbewertung::zeilen(e), true, b};
 }

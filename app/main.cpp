@@ -47,7 +47,10 @@ void addOptions(QCommandLineParser &parser)
                       QString::fromUtf8("Mit --report: bewertet die Messwerte nach der Norm "
                                         "iso19840 (ISO 19840), imo (IMO PSPC 90/10) oder sspc "
                                         "(SSPC-PA 2) und gibt die Bewertung nach dem Bericht "
-                                        "aus."),
+                                        "aus. Rückgabe 0: erfüllt, 3: nicht erfüllt, 4: keine "
+                                        "Bewertung (außerhalb der Norm, keine vollständige "
+                                        "Fläche, zu wenige Messwerte); 1 und 2 wie bei "
+                                        "--report."),
                       QStringLiteral("NORM")});
     parser.addOption({QStringLiteral("soll"),
                       QString::fromUtf8("Mit --norm: Sollschichtdicke NDFT (bei sspc die "
@@ -55,22 +58,24 @@ void addOptions(QCommandLineParser &parser)
                       QStringLiteral("N")});
     parser.addOption({QStringLiteral("max"),
                       QString::fromUtf8("Mit --norm: höchste Schichtdicke (iso19840: ohne "
-                                        "Angabe 3 × NDFT; sspc: ohne Angabe keine Obergrenze; "
-                                        "imo: nicht verwendet)."),
+                                        "Angabe 3 × NDFT; imo: Herstellerangabe, ohne Angabe "
+                                        "nicht geprüft; sspc: ohne Angabe keine Obergrenze)."),
                       QStringLiteral("N")});
     parser.addOption({QStringLiteral("stufe"),
                       QString::fromUtf8("Mit --norm sspc: Stufe der Schichtdicken-Einschränkung "
                                         "1 (streng) bis 5; ohne Angabe 3."),
                       QStringLiteral("N")});
     parser.addOption({QStringLiteral("je-punkt"),
-                      QString::fromUtf8("Mit --norm sspc: Messwerte je Messpunkt, 3 oder mehr; "
+                      QString::fromUtf8("Mit --norm sspc: Messwerte je Messpunkt, 3 bis 10; "
                                         "ohne Angabe 3."),
                       QStringLiteral("N")});
     parser.addOption({QStringLiteral("flaeche"),
                       QString::fromUtf8("Mit --norm iso19840 oder sspc: Größe der Prüffläche in "
-                                        "m²; warnt, wenn die Messreihe weniger Messwerte hat, "
-                                        "als die Norm dafür verlangt (imo: nicht verwendet)."),
-                      QStringLiteral("M2")});
+                                        "m² (12,5 oder 12,5m2) oder in Quadratfuß (12500ft2), "
+                                        "höchstens 10 000 000 m²; warnt, wenn die Messreihe "
+                                        "weniger Messwerte hat, als die Norm dafür verlangt "
+                                        "(imo: nicht verwendet)."),
+                      QStringLiteral("FLAECHE")});
     parser.addOption({QStringLiteral("rauheit"),
                       QString::fromUtf8("Mit --norm iso19840: Rauheitskorrektur in µm, die von "
                                         "jedem Messwert abgezogen wird: 0, 10 (fein), 25 "
@@ -165,7 +170,46 @@ void passwortWarnen(const QCommandLineParser &parser)
         ausgeben(stderr, Serveradresse::prozesslistenWarnung() + QLatin1Char('\n'));
 }
 
-// --norm with its inputs; false (with a message) when they do not fit together.
+// An area with its unit: "12,5", "12,5m2", "12500 ft2" (also m², ft²).
+std::optional<std::pair<double, Normbewertung::Flaecheneinheit>> flaecheAus(QString text)
+{
+    text = text.trimmed();
+    auto einheit = Normbewertung::Flaecheneinheit::M2;
+    for (const auto &[endung, e] :
+         {std::pair{QStringLiteral("ft2"), Normbewertung::Flaecheneinheit::Ft2},
+          std::pair{QStringLiteral("ft²"), Normbewertung::Flaecheneinheit::Ft2},
+          std::pair{QStringLiteral("m2"), Normbewertung::Flaecheneinheit::M2},
+          std::pair{QStringLiteral("m²"), Normbewertung::Flaecheneinheit::M2}})
+        if (text.endsWith(endung, Qt::CaseInsensitive)) {
+            text.chop(endung.size());
+            einheit = e;
+            break;
+        }
+    if (!Numbers::isNumeric(text))
+        return std::nullopt;
+    return std::pair{Numbers::read(text), einheit};
+}
+
+// The command-line option of an input the verdict refuses.
+QString optionZu(Normbewertung::Feld feld)
+{
+    switch (feld) {
+    case Normbewertung::Feld::Soll:
+        return QStringLiteral("--soll");
+    case Normbewertung::Feld::Max:
+        return QStringLiteral("--max");
+    case Normbewertung::Feld::Stufe:
+        return QStringLiteral("--stufe");
+    case Normbewertung::Feld::JePunkt:
+        return QStringLiteral("--je-punkt");
+    case Normbewertung::Feld::Flaeche:
+        return QStringLiteral("--flaeche");
+    }
+    return {};
+}
+
+// --norm with its inputs; false (with a message) when they do not fit together or lie
+// outside the range the verdict takes.
 bool normEingaben(const QCommandLineParser &parser, std::optional<Normbewertung::Eingaben> &norm)
 {
     const auto zahl = [&parser](const char *name, std::optional<double> &wert) {
@@ -180,10 +224,20 @@ bool normEingaben(const QCommandLineParser &parser, std::optional<Normbewertung:
         wert = Numbers::read(text);
         return true;
     };
-    std::optional<double> soll, max, rauheit, stufe, jePunkt, flaeche;
+    std::optional<double> soll, max, rauheit, stufe, jePunkt;
     if (!zahl("soll", soll) || !zahl("max", max) || !zahl("rauheit", rauheit) ||
-        !zahl("stufe", stufe) || !zahl("je-punkt", jePunkt) || !zahl("flaeche", flaeche))
+        !zahl("stufe", stufe) || !zahl("je-punkt", jePunkt))
         return false;
+    std::optional<std::pair<double, Normbewertung::Flaecheneinheit>> flaeche;
+    if (parser.isSet(QStringLiteral("flaeche"))) {
+        flaeche = flaecheAus(parser.value(QStringLiteral("flaeche")));
+        if (!flaeche) {
+            ausgeben(stderr, QStringLiteral("--flaeche: \"%1\" ist keine Fläche (etwa 12,5, "
+                                            "12,5m2 oder 12500ft2).\n")
+                                 .arg(parser.value(QStringLiteral("flaeche"))));
+            return false;
+        }
+    }
     if (!parser.isSet(QStringLiteral("norm"))) {
         if (soll || max || rauheit || stufe || jePunkt || flaeche) {
             ausgeben(stderr, QStringLiteral("--soll, --max, --rauheit, --stufe, --je-punkt und "
@@ -219,18 +273,23 @@ bool normEingaben(const QCommandLineParser &parser, std::optional<Normbewertung:
         ausgeben(stderr, QStringLiteral("--stufe: 1, 2, 3, 4 oder 5.\n"));
         return false;
     }
-    if (jePunkt && (*jePunkt != std::floor(*jePunkt) || *jePunkt < 3 || *jePunkt > 99)) {
-        ausgeben(stderr, QStringLiteral("--je-punkt: eine ganze Zahl von 3 bis 99.\n"));
-        return false;
-    }
-    if (flaeche && !(*flaeche > 0 && std::isfinite(*flaeche))) {
-        ausgeben(stderr, QStringLiteral("--flaeche: eine Fläche in m² größer als 0.\n"));
+    if (jePunkt && (*jePunkt != std::floor(*jePunkt) || *jePunkt < 3 || *jePunkt > 10)) {
+        ausgeben(stderr, QStringLiteral("--je-punkt: eine ganze Zahl von 3 bis 10.\n"));
         return false;
     }
     Normbewertung::Eingaben in{*welche, *soll, max, rauheit.value_or(0)};
     in.stufe = int(stufe.value_or(3));
     in.jePunkt = int(jePunkt.value_or(3));
-    in.flaecheM2 = flaeche;
+    if (flaeche) {
+        in.flaeche = flaeche->first;
+        in.flaecheEinheit = flaeche->second;
+    }
+    // The ranges the verdict takes, in the window's words, named by their option.
+    const QList<Normbewertung::Eingabefehler> fehler = Normbewertung::eingabefehler(in, QString());
+    for (const Normbewertung::Eingabefehler &f : fehler)
+        ausgeben(stderr, optionZu(f.feld) + QStringLiteral(": ") + f.text + QLatin1Char('\n'));
+    if (!fehler.isEmpty())
+        return false;
     norm = in;
     return true;
 }
@@ -242,6 +301,12 @@ void nurErnsteQtMeldungen(QtMsgType typ, const QMessageLogContext &, const QStri
 {
     if (typ == QtCriticalMsg || typ == QtFatalMsg)
         ausgeben(stderr, text + QLatin1Char('\n'));
+}
+
+// The verdict as the exit status: 0 met, 3 not met, 4 no verdict.
+int normStatus(const Normbewertung::Ergebnis &e)
+{
+    return !e.bewertet ? 4 : e.erfuellt ? 0 : 3;
 }
 
 int berichtAusfuehren(int argc, char *argv[])
@@ -265,7 +330,7 @@ int berichtAusfuehren(int argc, char *argv[])
     const QString aufruf = QString::fromUtf8(
         "Aufruf: quira8 --report DATEI.mes|@ID [--pdf AUS.pdf] [--csv AUS.csv] [--home DIR] "
         "[--library URL] [--norm iso19840|imo|sspc --soll N [--max N] [--rauheit N] [--stufe N] "
-        "[--je-punkt N] [--flaeche M2]]\n"
+        "[--je-punkt N] [--flaeche FLAECHE]]\n"
         "        quira8 --library-add DATEI.mes|ORDNER|- [...] [--library URL]\n"
         "        quira8 --library-list [--search TEXT] [--library URL]\n"
         "        quira8 --library-check [--library URL]\n"
@@ -353,33 +418,36 @@ int berichtAusfuehren(int argc, char *argv[])
     if (!pdfs.isEmpty() || !csvs.isEmpty()) {
         // The files are the output; standard output holds only a verdict asked for.
         Berichtsexport::Zusatzquelle zusatz;
-        QStringList bewertung;
+        std::optional<Normbewertung::Ergebnis> urteil;
         if (norm)
-            zusatz = [&norm, &bewertung](const Programmzustand &z) {
-                const PdfBericht::Abschnitt a = Quira::normAbschnitt(z, *norm);
-                bewertung = a.zeilen;
-                return QList<PdfBericht::Abschnitt>{a};
+            zusatz = [&norm, &urteil](const Programmzustand &z) {
+                urteil = Normbewertung::bewerten(z, *norm);
+                return QList<PdfBericht::Abschnitt>{Quira::normAbschnitt(z, *norm)};
             };
         const Kommandozeilenexport::Ergebnis x =
             Kommandozeilenexport::erstellen(datei, pdfs, csvs, zusatz);
         if (norm && pdfs.isEmpty() && x.exitCode == 0)
-            bewertung =
-                Quira::normAbschnitt(Kommandozeilenbericht::erstellen(datei).zustand, *norm).zeilen;
-        if (!bewertung.isEmpty())
-            ausgeben(stdout, bewertung.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+            urteil =
+                Normbewertung::bewerten(Kommandozeilenbericht::erstellen(datei).zustand, *norm);
+        if (urteil)
+            ausgeben(stdout,
+                     Normbewertung::zeilen(*urteil).join(QLatin1Char('\n')) + QLatin1Char('\n'));
         for (const QString &m : x.meldungen)
             ausgeben(stderr, m + QLatin1Char('\n'));
-        return x.exitCode;
+        // A file not written (1) outweighs the verdict.
+        return x.exitCode == 0 && urteil ? normStatus(*urteil) : x.exitCode;
     }
     const Kommandozeilenbericht::Ergebnis e = Kommandozeilenbericht::erstellen(datei);
     ausgeben(stdout, e.text);
+    std::optional<Normbewertung::Ergebnis> urteil;
     if (norm && e.exitCode == 0) {
-        const QStringList zeilen = Normbewertung::zeilen(Normbewertung::bewerten(e.zustand, *norm));
-        ausgeben(stdout, zeilen.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        urteil = Normbewertung::bewerten(e.zustand, *norm);
+        ausgeben(stdout,
+                 Normbewertung::zeilen(*urteil).join(QLatin1Char('\n')) + QLatin1Char('\n'));
     }
     for (const QString &m : e.meldungen)
         ausgeben(stderr, m + QLatin1Char('\n'));
-    return e.exitCode;
+    return e.exitCode == 0 && urteil ? normStatus(*urteil) : e.exitCode;
 }
 } // namespace
 

@@ -1,28 +1,17 @@
 #include "Normbewertung.h"
 
 #include "Messreihe.h"
+#include "Normkriterien.h"
 #include "Numbers.h"
 #include "Programmzustand.h"
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace {
-// Limits such as 80 % of NDFT are products of decimals: a reading exactly at the limit must
-// not fail by the last bit of the product.
-double spiel(double grenze)
-{
-    return 1e-9 * std::max(1.0, std::fabs(grenze));
-}
-bool mindestens(double x, double grenze)
-{
-    return x >= grenze - spiel(grenze);
-}
-bool hoechstens(double x, double grenze)
-{
-    return x <= grenze + spiel(grenze);
-}
+// The largest area the sampling counts on; beyond it a figure is a typing error.
+constexpr double kGroessteFlaecheM2 = 10'000'000;
+constexpr double kQuadratfussInM2 = 0.09290304;
 
 double mittelwert(const QList<double> &w)
 {
@@ -32,239 +21,68 @@ double mittelwert(const QList<double> &w)
     return w.isEmpty() ? 0 : s / static_cast<double>(w.size());
 }
 
-// µm in the series' unit: the roughness correction is given in µm.
-double ausMikrometer(double um, const QString &einheit)
-{
-    if (einheit == QLatin1String("mm"))
-        return um / 1000;
-    if (einheit == QLatin1String("mils"))
-        return um / 25.4;
-    return um;
-}
-
-// µm from the series' unit: the scope limit of ISO 19840 is given in µm.
-double inMikrometer(double x, const QString &einheit)
-{
-    if (einheit == QLatin1String("mm"))
-        return x * 1000;
-    if (einheit == QLatin1String("mils"))
-        return x * 25.4;
-    return x;
-}
-
 QString mitEinheit(double x, const QString &einheit)
 {
     return Normbewertung::zahl(x) + QLatin1Char(' ') + einheit;
 }
 
-// A figure as the statistics show it, with more decimals where those digits would put it
-// on the other side of its limit than the verdict: a figure that fails never reads as the
-// limit, one that passes never reads as beyond it.
-QString stellen(double x, int decimals, const std::function<bool(double)> &seiteStimmt)
+// An input as it was entered: all its decimals.
+QString eingabe(double x, const QString &einheit)
 {
-    QString text = Numbers::format(x, decimals);
-    while (decimals < 9 && !seiteStimmt(Numbers::read(text)))
-        text = Numbers::format(x, ++decimals);
-    return text;
+    return einheit.isEmpty() ? Normbewertung::genau(x)
+                             : Normbewertung::genau(x) + QLatin1Char(' ') + einheit;
 }
 
-QString figur(double x, bool erfuellt, const std::function<bool(double)> &haelt)
+QString flaecheText(double flaeche, Normbewertung::Flaecheneinheit einheit)
 {
-    return stellen(x, x >= 100 ? 1 : 2, [&](double y) { return haelt(y) == erfuellt; });
+    return Numbers::shortest(flaeche) + (einheit == Normbewertung::Flaecheneinheit::Ft2
+                                             ? QStringLiteral(" ft²")
+                                             : QStringLiteral(" m²"));
 }
 
-Normbewertung::Kriterium mindestKriterium(const QString &text, double wert, double grenze,
-                                          const QString &einheit)
+// Whole areas begun: ceil, with room for the last bit of a decimal.
+qint64 angefangen(double x)
 {
-    const bool ok = mindestens(wert, grenze);
-    const auto haelt = [grenze](double y) { return mindestens(y, grenze); };
-    return {text,
-            wert,
-            grenze,
-            figur(wert, ok, haelt) + QLatin1Char(' ') + einheit,
-            QStringLiteral("≥ ") + mitEinheit(grenze, einheit),
-            ok};
+    return static_cast<qint64>(std::ceil(x - 1e-9));
 }
 
-Normbewertung::Kriterium hoechstKriterium(const QString &text, double wert, double grenze,
-                                          const QString &einheit)
+// "3, 7–9, 12": runs of three or more as a range.
+QString nummernText(const QList<qsizetype> &n)
 {
-    const bool ok = hoechstens(wert, grenze);
-    const auto haelt = [grenze](double y) { return hoechstens(y, grenze); };
-    return {text,
-            wert,
-            grenze,
-            figur(wert, ok, haelt) + QLatin1Char(' ') + einheit,
-            QStringLiteral("≤ ") + mitEinheit(grenze, einheit),
-            ok};
-}
-
-// A share of k in n readings against a limit in %; the verdict itself is taken in whole
-// numbers by the caller.
-Normbewertung::Kriterium anteilKriterium(const QString &text, qint64 k, qint64 n, double grenze,
-                                         const QString &grenzeText, bool ok,
-                                         const std::function<bool(double)> &haelt)
-{
-    const double p = 100.0 * static_cast<double>(k) / static_cast<double>(n);
-    return {text,
-            p,
-            grenze,
-            QStringLiteral("%1 % (%2 von %3)")
-                .arg(stellen(p, 1, [&](double y) { return haelt(y) == ok; }))
-                .arg(k)
-                .arg(n),
-            grenzeText,
-            ok};
-}
-
-void stichprobe(Normbewertung::Ergebnis &e, qint64 anzahl)
-{
-    const auto &in = e.eingaben;
-    if (!in.flaecheM2)
-        return;
-    const auto soll = Normbewertung::mindestanzahl(in, *in.flaecheM2);
-    if (soll && anzahl < *soll)
-        e.warnungen.append(QStringLiteral("Für eine Prüffläche von %1 m² verlangt %2 mindestens "
-                                          "%3 Messwerte; bewertet sind %4. Die Bewertung steht, "
-                                          "ist aber nicht durch genug Messwerte belegt.")
-                               .arg(Numbers::shortest(*in.flaecheM2), Normbewertung::name(in.norm))
-                               .arg(*soll)
-                               .arg(anzahl));
-}
-
-void iso19840(const QList<double> &roh, Normbewertung::Ergebnis &e)
-{
-    const Normbewertung::Eingaben &in = e.eingaben;
-    const double r = ausMikrometer(in.rauheitUm, e.einheit);
-    QList<double> w;
-    w.reserve(roh.size());
-    for (double x : roh)
-        w.append(x - r);
-    const double ndft = in.soll;
-    const double maxDft = in.max.value_or(3 * ndft);
-    const auto [kleinster, groesster] = std::minmax_element(w.cbegin(), w.cend());
-    qint64 imBand = 0;
-    for (double x : w)
-        if (mindestens(x, 0.8 * ndft) && !mindestens(x, ndft))
-            ++imBand;
-    const qint64 n = w.size();
-    e.kriterien.append(
-        mindestKriterium(QStringLiteral("Mittelwert ≥ NDFT"), mittelwert(w), ndft, e.einheit));
-    e.kriterien.append(mindestKriterium(QStringLiteral("Jeder Messwert ≥ 80 % NDFT"), *kleinster,
-                                        0.8 * ndft, e.einheit));
-    // The standard allows readings from 80 % up to NDFT if they are below 20 % of all
-    // readings: 2 of 10 no longer pass. In whole numbers: k * 5 < n.
-    e.kriterien.append(anteilKriterium(QStringLiteral("Messwerte von 80 % bis unter 100 % NDFT"),
-                                       imBand, n, 20, QStringLiteral("< 20 %"), imBand * 5 < n,
-                                       [](double p) { return p < 20; }));
-    e.kriterien.append(hoechstKriterium(in.max ? QStringLiteral("Jeder Messwert ≤ max. DFT")
-                                               : QStringLiteral("Jeder Wert ≤ 3 × NDFT (keine "
-                                                                "Vorgabe)"),
-                                        *groesster, maxDft, e.einheit));
-    if (r != 0)
-        e.hinweise.append(QStringLiteral("Alle Messwerte um die Rauheitskorrektur %1 vermindert.")
-                              .arg(mitEinheit(r, e.einheit)));
-    e.beurteilt = w;
-    stichprobe(e, n);
-}
-
-void imoPspc(const QList<double> &w, Normbewertung::Ergebnis &e)
-{
-    const double ndft = e.eingaben.soll;
-    const qint64 n = w.size();
-    qint64 ueberSoll = 0;
-    for (double x : w)
-        if (mindestens(x, ndft))
-            ++ueberSoll;
-    e.kriterien.append(anteilKriterium(QStringLiteral("Messwerte ≥ NDFT"), ueberSoll, n, 90,
-                                       QStringLiteral("≥ 90 %"), ueberSoll * 10 >= n * 9,
-                                       [](double p) { return p >= 90; }));
-    e.kriterien.append(mindestKriterium(QStringLiteral("Jeder Messwert ≥ 90 % NDFT"),
-                                        *std::min_element(w.cbegin(), w.cend()), 0.9 * ndft,
-                                        e.einheit));
-    e.beurteilt = w;
-}
-
-// The spot limits of the restriction levels, as factors of the minimum and the maximum; no
-// upper factor: spots are not limited upwards.
-struct Stufe {
-    double unten;
-    std::optional<double> oben;
-};
-Stufe stufe(int level)
-{
-    switch (level) {
-    case 1:
-        return {1.0, 1.0};
-    case 2:
-        return {1.0, 1.2};
-    case 4:
-        return {0.8, 1.5};
-    case 5:
-        return {0.8, std::nullopt};
-    default:
-        return {0.8, 1.2};
+    QStringList t;
+    for (qsizetype i = 0; i < n.size();) {
+        qsizetype j = i;
+        while (j + 1 < n.size() && n.at(j + 1) == n.at(j) + 1)
+            ++j;
+        if (j - i >= 2) {
+            t << QStringLiteral("%1–%2").arg(n.at(i)).arg(n.at(j));
+        } else {
+            for (qsizetype m = i; m <= j; ++m)
+                t << QString::number(n.at(m));
+        }
+        i = j + 1;
     }
+    return t.join(QStringLiteral(", "));
 }
 
-QString anteilText(double faktor, const QString &dicke)
+// A spot's or an area's limits: "≥ 6,40 mils" or "6,40 … 12,0 mils".
+QString grenzenText(double unten, const std::optional<double> &oben, const QString &einheit)
 {
-    return faktor == 1.0 ? dicke
-                         : QStringLiteral("%1 % %2").arg(Numbers::shortest(faktor * 100), dicke);
+    if (!oben)
+        return QStringLiteral("≥ ") + Normbewertung::genau(unten) + QLatin1Char(' ') + einheit;
+    return Normbewertung::genau(unten) + QStringLiteral(" … ") + Normbewertung::genau(*oben) +
+           QLatin1Char(' ') + einheit;
 }
 
-void sspc(const QList<double> &w, Normbewertung::Ergebnis &e)
+// A mean against its limits, with the decimals that keep it on its side of them.
+QString mittelText(double x, double unten, const std::optional<double> &oben, bool ok,
+                   const QString &einheit)
 {
-    const double min = e.eingaben.soll;
-    const std::optional<double> max = e.eingaben.max;
-    const qsizetype k = e.eingaben.jePunkt;
-    // A spot is the mean of k consecutive readings, an area the mean of 5 consecutive spots.
-    const qsizetype spots = w.size() / k;
-    for (qsizetype i = 0; i < spots; ++i)
-        e.messpunkte.append(mittelwert(w.mid(i * k, k)));
-    const qsizetype volle = spots / 5;
-    for (qsizetype i = 0; i < volle; ++i)
-        e.flaechen.append(mittelwert(e.messpunkte.mid(5 * i, 5)));
-    e.restPunkte = int(spots % 5);
-    if (const qsizetype rest = w.size() % k)
-        e.hinweise.append(QStringLiteral("Letzter Messpunkt unvollständig (%1 von %2 Messwerten, "
-                                         "Messwert %3 bis %4): nicht bewertet.")
-                              .arg(rest)
-                              .arg(k)
-                              .arg(w.size() - rest + 1)
-                              .arg(w.size()));
-    if (e.restPunkte)
-        e.hinweise.append(QStringLiteral("Letzte Fläche unvollständig (%1 von 5 Messpunkten): "
-                                         "nicht bewertet; bewertet sind die %2 vollständigen "
-                                         "Flächen.")
-                              .arg(e.restPunkte)
-                              .arg(volle));
-    // Only the spots of complete areas are judged.
-    const QList<double> punkte = e.messpunkte.mid(0, 5 * volle);
-    const auto [kleinsterPunkt, groessterPunkt] =
-        std::minmax_element(punkte.cbegin(), punkte.cend());
-    const auto [kleinsteFlaeche, groessteFlaeche] =
-        std::minmax_element(e.flaechen.cbegin(), e.flaechen.cend());
-    const Stufe s = stufe(e.eingaben.stufe);
-    e.kriterien.append(mindestKriterium(QStringLiteral("Jeder Messpunkt ≥ ") +
-                                            anteilText(s.unten, QStringLiteral("Mindestdicke")),
-                                        *kleinsterPunkt, s.unten * min, e.einheit));
-    if (max && s.oben)
-        e.kriterien.append(hoechstKriterium(QStringLiteral("Jeder Messpunkt ≤ ") +
-                                                anteilText(*s.oben, QStringLiteral("Höchstdicke")),
-                                            *groessterPunkt, *s.oben * *max, e.einheit));
-    e.kriterien.append(mindestKriterium(QStringLiteral("Jede Fläche ≥ Mindestdicke"),
-                                        *kleinsteFlaeche, min, e.einheit));
-    if (max)
-        e.kriterien.append(hoechstKriterium(QStringLiteral("Jede Fläche ≤ Höchstdicke"),
-                                            *groessteFlaeche, *max, e.einheit));
-    else
-        e.hinweise.append(
-            QStringLiteral("Keine Höchstdicke angegeben: die Obergrenzen sind nicht geprüft."));
-    if (max && !s.oben)
-        e.hinweise.append(QStringLiteral("Stufe 5: die Messpunkte haben keine Obergrenze."));
-    e.beurteilt = w.mid(0, 5 * volle * k);
-    stichprobe(e, e.beurteilt.size());
+    const auto haelt = [&](double y) {
+        return Normkriterien::mindestens(y, unten) &&
+               (!oben || Normkriterien::hoechstens(y, *oben));
+    };
+    return Normkriterien::figur(x, ok, haelt) + QLatin1Char(' ') + einheit;
 }
 
 Normbewertung::Faehigkeit faehigkeit(const QList<double> &w, std::optional<double> lsl,
@@ -312,6 +130,16 @@ QString spalte(const QString &text, int breite)
 QString Normbewertung::zahl(double x)
 {
     return Numbers::format(x, x >= 100 ? 1 : 2);
+}
+
+QString Normbewertung::genau(double x)
+{
+    int stellen = x >= 100 ? 1 : 2;
+    QString text = Numbers::format(x, stellen);
+    const double spiel = 1e-12 * std::max(1.0, std::fabs(x));
+    while (stellen < 9 && !(std::fabs(Numbers::read(text) - x) <= spiel))
+        text = Numbers::format(x, ++stellen);
+    return text;
 }
 
 QString Normbewertung::name(Norm norm)
@@ -382,40 +210,85 @@ QString Normbewertung::einheit(const Programmzustand &z)
     return z.Einheit;
 }
 
-std::optional<qint64> Normbewertung::mindestanzahl(const Eingaben &in, double a)
+double Normbewertung::inQuadratmeter(double flaeche, Flaecheneinheit einheit)
 {
-    if (!(a > 0) || !std::isfinite(a))
+    return einheit == Flaecheneinheit::Ft2 ? flaeche * kQuadratfussInM2 : flaeche;
+}
+
+std::optional<qint64> Normbewertung::mindestanzahl(const Eingaben &in, double a,
+                                                   Flaecheneinheit einheit)
+{
+    const double m2 = inQuadratmeter(a, einheit);
+    if (!(m2 > 0) || !(m2 <= kGroessteFlaecheM2))
         return std::nullopt;
     switch (in.norm) {
     case Norm::Iso19840:
-        if (a <= 1)
+        if (m2 <= 1)
             return 5;
-        if (a <= 3)
+        if (m2 <= 3)
             return 10;
-        if (a <= 10)
+        if (m2 <= 10)
             return 15;
-        if (a <= 30)
+        if (m2 <= 30)
             return 20;
-        if (a <= 100)
+        if (m2 <= 100)
             return 30;
         // 10 more for every further 100 m² begun.
-        return 30 + 10 * static_cast<qint64>(std::ceil((a - 100) / 100 - 1e-9));
+        return 30 + 10 * angefangen((m2 - 100) / 100);
     case Norm::Sspc: {
-        // Each 10 m² area below 30 m²; three from 30 to 100 m²; one more for every further
-        // 100 m² begun. Each area 5 spots.
-        qint64 flaechen = 0;
-        if (a < 30)
-            flaechen = static_cast<qint64>(std::ceil(a / 10 - 1e-9));
-        else if (a <= 100)
-            flaechen = 3;
-        else
-            flaechen = 3 + static_cast<qint64>(std::ceil((a - 100) / 100 - 1e-9));
+        // Metric: each 10 m² area below 30 m²; three from 30 to 100 m²; one more for every
+        // further 100 m² begun. In square feet, as US contracts count them: each
+        // 100 ft² below 300 ft²; three up to 1000 ft²; one more for every further 1000 ft²
+        // begun. Each area 5 spots.
+        const bool fuss = einheit == Flaecheneinheit::Ft2;
+        const double klein = fuss ? 100 : 10, gross = fuss ? 1000 : 100;
+        qint64 flaechen = 3;
+        if (a < 3 * klein)
+            flaechen = angefangen(a / klein);
+        else if (a > gross)
+            flaechen = 3 + angefangen((a - gross) / gross);
         return flaechen * 5 * std::max(3, in.jePunkt);
     }
     case Norm::ImoPspc:
         break;
     }
     return std::nullopt;
+}
+
+QList<Normbewertung::Eingabefehler> Normbewertung::eingabefehler(const Eingaben &in,
+                                                                 const QString &einheit)
+{
+    QList<Eingabefehler> f;
+    const bool sspc = in.norm == Norm::Sspc;
+    const bool sollOk = in.soll > 0 && std::isfinite(in.soll);
+    if (!sollOk)
+        f.append({Feld::Soll, QStringLiteral("Die %1 muss größer als 0 sein.")
+                                  .arg(sspc ? QStringLiteral("Mindestschichtdicke")
+                                            : QStringLiteral("Sollschichtdicke (NDFT)"))});
+    if (in.max && !(*in.max > 0 && std::isfinite(*in.max)))
+        f.append({Feld::Max, QStringLiteral("Die Höchstschichtdicke muss größer als 0 sein.")});
+    else if (in.max && sollOk && *in.max < in.soll)
+        f.append({Feld::Max,
+                  QStringLiteral("Die Höchstschichtdicke (%1) ist kleiner als die %2 "
+                                 "(%3).")
+                      .arg(eingabe(*in.max, einheit),
+                           sspc ? QStringLiteral("Mindestschichtdicke") : QStringLiteral("NDFT"),
+                           eingabe(in.soll, einheit))});
+    if (sspc && (in.stufe < 1 || in.stufe > 5))
+        f.append({Feld::Stufe,
+                  QStringLiteral("SSPC-PA 2 kennt die Stufen 1 bis 5, nicht %1.").arg(in.stufe)});
+    if (sspc && (in.jePunkt < 3 || in.jePunkt > 10))
+        f.append({Feld::JePunkt, QStringLiteral("Ein Messpunkt nach SSPC-PA 2 ist das Mittel aus "
+                                                "3 bis 10 Messwerten, nicht %1.")
+                                     .arg(in.jePunkt)});
+    if (in.flaeche && in.norm != Norm::ImoPspc) {
+        const double m2 = inQuadratmeter(*in.flaeche, in.flaecheEinheit);
+        if (!(m2 > 0) || !(m2 <= kGroessteFlaecheM2))
+            f.append(
+                {Feld::Flaeche, QStringLiteral("Die Prüffläche muss größer als 0 und höchstens "
+                                               "10 000 000 m² (107 639 104 ft²) sein.")});
+    }
+    return f;
 }
 
 Normbewertung::Ergebnis Normbewertung::bewerten(const Programmzustand &z, const Eingaben &eingaben)
@@ -430,10 +303,8 @@ Normbewertung::Ergebnis Normbewertung::bewerten(const QList<double> &werte, cons
     Ergebnis e;
     e.eingaben = eingaben;
     // Inputs a standard does not use are dropped, so they can neither block nor show.
-    if (eingaben.norm == Norm::ImoPspc) {
-        e.eingaben.max.reset();
-        e.eingaben.flaecheM2.reset();
-    }
+    if (eingaben.norm == Norm::ImoPspc)
+        e.eingaben.flaeche.reset();
     if (eingaben.norm != Norm::Iso19840)
         e.eingaben.rauheitUm = 0;
     if (eingaben.norm != Norm::Sspc) {
@@ -444,9 +315,6 @@ Normbewertung::Ergebnis Normbewertung::bewerten(const QList<double> &werte, cons
     e.einheit = einheit;
     e.anzahl = werte.size();
     e.beurteilt = werte;
-    const bool sspcNorm = in.norm == Norm::Sspc;
-    const QString sollName = sspcNorm ? QStringLiteral("Mindestschichtdicke")
-                                      : QStringLiteral("Sollschichtdicke (NDFT)");
     if (werte.size() < 2) {
         e.grund = QStringLiteral("Zu wenige Messwerte: eine Bewertung braucht mindestens 2 "
                                  "Messwerte, die Messreihe hat %1.")
@@ -461,32 +329,19 @@ Normbewertung::Ergebnis Normbewertung::bewerten(const QList<double> &werte, cons
                       .arg(einheit.isEmpty() ? QStringLiteral("unbekannter Einheit") : einheit);
         return e;
     }
-    if (!(in.soll > 0) || !std::isfinite(in.soll)) {
-        e.grund = QStringLiteral("Die %1 muss größer als 0 sein.").arg(sollName);
+    if (const QList<Eingabefehler> fehler = eingabefehler(in, einheit); !fehler.isEmpty()) {
+        e.eingabefehler = fehler.first();
+        e.grund = fehler.first().text;
         return e;
     }
-    if (in.norm == Norm::Iso19840 && !mindestens(inMikrometer(in.soll, einheit), 40)) {
+    if (in.norm == Norm::Iso19840 &&
+        !Normkriterien::mindestens(Normkriterien::inMikrometer(in.soll, einheit), 40)) {
         e.grund = QStringLiteral("ISO 19840 gilt nicht für eine Sollschichtdicke unter 40 µm "
                                  "(hier %1).")
-                      .arg(mitEinheit(in.soll, einheit));
+                      .arg(eingabe(in.soll, einheit));
         return e;
     }
-    if (in.max && !(*in.max >= in.soll)) {
-        e.grund = QStringLiteral("Die Höchstschichtdicke (%1) ist kleiner als die %2 (%3).")
-                      .arg(mitEinheit(*in.max, einheit), sollName, mitEinheit(in.soll, einheit));
-        return e;
-    }
-    if (sspcNorm && (in.stufe < 1 || in.stufe > 5)) {
-        e.grund = QStringLiteral("SSPC-PA 2 kennt die Stufen 1 bis 5, nicht %1.").arg(in.stufe);
-        return e;
-    }
-    if (sspcNorm && in.jePunkt < 3) {
-        e.grund = QStringLiteral("Ein Messpunkt nach SSPC-PA 2 ist das Mittel aus mindestens 3 "
-                                 "Messwerten, nicht %1.")
-                      .arg(in.jePunkt);
-        return e;
-    }
-    if (sspcNorm && werte.size() < 5 * qsizetype(in.jePunkt)) {
+    if (in.norm == Norm::Sspc && werte.size() < 5 * qsizetype(in.jePunkt)) {
         e.grund = QStringLiteral("Zu wenige Messwerte: eine Fläche nach SSPC-PA 2 ist das Mittel "
                                  "aus 5 Messpunkten zu je %1 Messwerten (%2 Messwerte), die "
                                  "Messreihe hat %3.")
@@ -497,13 +352,13 @@ Normbewertung::Ergebnis Normbewertung::bewerten(const QList<double> &werte, cons
     }
     switch (in.norm) {
     case Norm::Iso19840:
-        iso19840(werte, e);
+        Normkriterien::iso19840(werte, e);
         break;
     case Norm::ImoPspc:
-        imoPspc(werte, e);
+        Normkriterien::imoPspc(werte, e);
         break;
     case Norm::Sspc:
-        sspc(werte, e);
+        Normkriterien::sspc(werte, e);
         break;
     }
     e.bewertet = true;
@@ -517,25 +372,80 @@ QString Normbewertung::angaben(const Eingaben &in, const QString &einheit)
     QStringList a;
     switch (in.norm) {
     case Norm::Iso19840:
-        a << QStringLiteral("NDFT: ") + mitEinheit(in.soll, einheit)
-          << QStringLiteral("max. DFT: ") + (in.max ? mitEinheit(*in.max, einheit)
-                                                    : QStringLiteral("3 × NDFT (keine Vorgabe)"))
+        a << QStringLiteral("NDFT: ") + eingabe(in.soll, einheit)
+          << QStringLiteral("max. DFT: ") +
+                 (in.max ? eingabe(*in.max, einheit) : QStringLiteral("3 × NDFT (keine Vorgabe)"))
           << QStringLiteral("Rauheitskorrektur: %1 µm").arg(Numbers::shortest(in.rauheitUm));
         break;
     case Norm::ImoPspc:
-        a << QStringLiteral("NDFT: ") + mitEinheit(in.soll, einheit);
+        a << QStringLiteral("NDFT: ") + eingabe(in.soll, einheit)
+          << (in.max ? QStringLiteral("Höchstschichtdicke (Herstellerangabe): ") +
+                           eingabe(*in.max, einheit)
+                     : QStringLiteral("Höchstschichtdicke: keine Vorgabe"));
         break;
     case Norm::Sspc:
         a << QStringLiteral("Stufe %1").arg(in.stufe)
-          << QStringLiteral("Mindestdicke: ") + mitEinheit(in.soll, einheit);
+          << QStringLiteral("Mindestdicke: ") + eingabe(in.soll, einheit);
         if (in.max)
-            a << QStringLiteral("Höchstdicke: ") + mitEinheit(*in.max, einheit);
+            a << QStringLiteral("Höchstdicke: ") + eingabe(*in.max, einheit);
         a << QStringLiteral("%1 Messwerte je Messpunkt").arg(in.jePunkt);
         break;
     }
-    if (in.flaecheM2 && in.norm != Norm::ImoPspc)
-        a << QStringLiteral("Prüffläche: %1 m²").arg(Numbers::shortest(*in.flaecheM2));
+    if (in.flaeche && in.norm != Norm::ImoPspc)
+        a << QStringLiteral("Prüffläche: ") + flaecheText(*in.flaeche, in.flaecheEinheit);
     return a.join(QStringLiteral("   "));
+}
+
+Normbewertung::Tabelle Normbewertung::punkteTabelle(const Ergebnis &e)
+{
+    Tabelle t;
+    if (e.messpunkte.isEmpty())
+        return t;
+    t.kopf = QStringList{QStringLiteral("Messpunkt/Fläche"), QStringLiteral("Mittel aus"),
+                         QStringLiteral("Mittelwert"), QStringLiteral("Grenzen"),
+                         QStringLiteral("Ergebnis")};
+    // "Messwerte 4–6", "Messpunkt 11".
+    const auto von = [](const char *einzahl, const char *mehrzahl, qsizetype a, qsizetype b) {
+        return a == b ? QStringLiteral("%1 %2").arg(QString::fromUtf8(einzahl)).arg(a)
+                      : QStringLiteral("%1 %2–%3").arg(QString::fromUtf8(mehrzahl)).arg(a).arg(b);
+    };
+    const QString punktGrenzen = grenzenText(e.punktUnten, e.punktOben, e.einheit);
+    const QString flaechenGrenzen = grenzenText(e.flaecheUnten, e.flaecheOben, e.einheit);
+    // Each area after its spots.
+    for (const Flaeche &f : e.flaechen) {
+        for (qsizetype p = f.ersterPunkt; p <= f.letzterPunkt; ++p) {
+            const Messpunkt &m = e.messpunkte.at(p - 1);
+            t.zeilen.append(
+                {QStringLiteral("Messpunkt %1").arg(p),
+                 von("Messwert", "Messwerte", m.ersterWert, m.letzterWert),
+                 mittelText(m.mittel, e.punktUnten, e.punktOben, m.erfuellt, e.einheit),
+                 punktGrenzen,
+                 m.erfuellt ? QStringLiteral("erfüllt") : QStringLiteral("nicht erfüllt")});
+            t.erfuellt.append(m.erfuellt);
+        }
+        const int nr = int(&f - e.flaechen.constData()) + 1;
+        t.zeilen.append({f.vollstaendig ? QStringLiteral("Fläche %1").arg(nr)
+                                        : QStringLiteral("Fläche %1 (unvollständig)").arg(nr),
+                         von("Messpunkt", "Messpunkte", f.ersterPunkt, f.letzterPunkt),
+                         f.vollstaendig ? mittelText(f.mittel, e.flaecheUnten, e.flaecheOben,
+                                                     f.erfuellt, e.einheit)
+                                        : mitEinheit(f.mittel, e.einheit),
+                         flaechenGrenzen,
+                         !f.vollstaendig ? QStringLiteral("nicht bewertet")
+                         : f.erfuellt    ? QStringLiteral("erfüllt")
+                                         : QStringLiteral("nicht erfüllt")});
+        t.erfuellt.append(f.vollstaendig ? std::optional<bool>(f.erfuellt) : std::nullopt);
+    }
+    return t;
+}
+
+QStringList Normbewertung::gruppenZeilen(const Ergebnis &e)
+{
+    QStringList z;
+    for (const Messwertgruppe &g : e.gruppen)
+        z << g.text + QStringLiteral(": ") +
+                 (g.nummern.isEmpty() ? QStringLiteral("keine") : nummernText(g.nummern));
+    return z;
 }
 
 QStringList Normbewertung::zeilen(const Ergebnis &e)
@@ -551,11 +461,31 @@ QStringList Normbewertung::zeilen(const Ergebnis &e)
         if (in.norm == Norm::Sspc)
             z.append(QStringLiteral("Messpunkte: %1   Flächen: %2%3")
                          .arg(e.messpunkte.size())
-                         .arg(e.flaechen.size())
+                         .arg(e.flaechen.size() - (e.restPunkte ? 1 : 0))
                          .arg(e.restPunkte ? QStringLiteral(" (+1 unvollständig)") : QString()));
         for (const Kriterium &k : e.kriterien)
             z.append(spalte(k.text, 40) + spalte(k.wertText, 22) + spalte(k.grenzeText, 16) +
                      (k.erfuellt ? QStringLiteral("erfüllt") : QStringLiteral("nicht erfüllt")));
+        z.append(gruppenZeilen(e));
+        const Tabelle t = punkteTabelle(e);
+        if (!t.zeilen.isEmpty()) {
+            // Columns as wide as their widest cell.
+            QList<int> breite;
+            for (const QString &k : t.kopf)
+                breite << int(k.size());
+            for (const QStringList &r : t.zeilen)
+                for (int c = 0; c < r.size(); ++c)
+                    breite[c] = std::max(breite.at(c), int(r.at(c).size()));
+            const auto zeile = [&breite](const QStringList &zellen) {
+                QString s;
+                for (int c = 0; c + 1 < zellen.size(); ++c)
+                    s += spalte(zellen.at(c), breite.at(c) + 3);
+                return s + zellen.last();
+            };
+            z.append(zeile(t.kopf));
+            for (const QStringList &r : t.zeilen)
+                z.append(zeile(r));
+        }
         for (const QString &h : e.hinweise)
             z.append(QStringLiteral("Hinweis: ") + h);
         for (const QString &w : e.warnungen)

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
@@ -35,11 +36,50 @@ QString erfuelltText(bool ok)
     return ok ? QStringLiteral("erfüllt") : QStringLiteral("nicht erfüllt");
 }
 
+// Empty: no input. Text that is no number: NaN, refused by the verdict like any input out of
+// range, never taken as "no input".
 std::optional<double> zahlAus(const QLineEdit *feld)
 {
-    if (!Numbers::isNumeric(feld->text()))
+    if (feld->text().trimmed().isEmpty())
         return std::nullopt;
+    if (!Numbers::isNumeric(feld->text()))
+        return std::nan("");
     return Numbers::read(feld->text());
+}
+
+// A table as high as its rows, so the verdict never hides behind a scroll bar.
+void hoeheNachZeilen(QTableWidget *t)
+{
+    t->resizeRowsToContents();
+    int hoehe = t->horizontalHeader()->sizeHint().height() + 2 * t->frameWidth();
+    for (int r = 0; r < t->rowCount(); ++r)
+        hoehe += t->rowHeight(r);
+    t->setFixedHeight(hoehe + 2);
+}
+
+QTableWidget *tabelle(const QStringList &kopf, int dehnbar)
+{
+    auto *t = new QTableWidget(0, int(kopf.size()));
+    t->setHorizontalHeaderLabels(kopf);
+    t->verticalHeader()->hide();
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionMode(QAbstractItemView::NoSelection);
+    for (int c = 0; c < kopf.size(); ++c)
+        t->horizontalHeader()->setSectionResizeMode(
+            c, c == dehnbar ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return t;
+}
+
+// A result cell: green, red, or grey where nothing was judged.
+QTableWidgetItem *ergebnisZelle(const QString &text, std::optional<bool> ok)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setForeground(!ok ? QColor(110, 110, 110) : *ok ? kGruen : kRot);
+    QFont f = item->font();
+    f.setBold(ok.has_value());
+    item->setFont(f);
+    return item;
 }
 
 QLineSeries *senkrechte(const QString &name, double x, double hoehe, const QColor &farbe)
@@ -84,17 +124,22 @@ Normfenster::Normfenster(Messreihe &reihe, QWidget *parent)
     cboStufe->addItem(QStringLiteral("5 (Punkte: ab 80 %, nach oben frei)"), 5);
     cboStufe->setCurrentIndex(2);
     spnJePunkt = new QSpinBox;
-    spnJePunkt->setRange(3, 99);
+    spnJePunkt->setRange(3, 10);
     spnJePunkt->setValue(3);
     txtFlaeche = new QLineEdit;
     txtFlaeche->setPlaceholderText(QStringLiteral("keine Angabe"));
-    txtFlaeche->setToolTip(QStringLiteral("m²"));
+    cboFlaecheEinheit = new QComboBox;
+    // US contracts count SSPC-PA 2 areas in square feet.
+    cboFlaecheEinheit->addItem(QStringLiteral("m²"),
+                               static_cast<int>(Normbewertung::Flaecheneinheit::M2));
+    cboFlaecheEinheit->addItem(QStringLiteral("ft²"),
+                               static_cast<int>(Normbewertung::Flaecheneinheit::Ft2));
     lblSoll = new QLabel;
     lblMax = new QLabel;
     lblRauheit = new QLabel(QStringLiteral("Rauheitskorrektur:"));
     lblStufe = new QLabel(QStringLiteral("Stufe:"));
     lblJePunkt = new QLabel(QStringLiteral("Messwerte je Messpunkt:"));
-    lblFlaeche = new QLabel(QStringLiteral("Prüffläche (m²):"));
+    lblFlaeche = new QLabel(QStringLiteral("Prüffläche:"));
 
     auto *eingaben = new QGridLayout;
     eingaben->addWidget(new QLabel(QStringLiteral("Norm:")), 0, 0);
@@ -110,7 +155,10 @@ Normfenster::Normfenster(Messreihe &reihe, QWidget *parent)
     eingaben->addWidget(lblJePunkt, 2, 2);
     eingaben->addWidget(spnJePunkt, 2, 3);
     eingaben->addWidget(lblFlaeche, 3, 0);
-    eingaben->addWidget(txtFlaeche, 3, 1);
+    auto *flaeche = new QHBoxLayout;
+    flaeche->addWidget(txtFlaeche, 1);
+    flaeche->addWidget(cboFlaecheEinheit);
+    eingaben->addLayout(flaeche, 3, 1);
     eingaben->setColumnStretch(1, 1);
     eingaben->setColumnStretch(3, 1);
 
@@ -121,16 +169,18 @@ Normfenster::Normfenster(Messreihe &reihe, QWidget *parent)
     lblErgebnis->setFont(fett);
     lblErgebnis->setWordWrap(true);
 
-    tblKriterien = new QTableWidget(0, 4);
-    tblKriterien->setHorizontalHeaderLabels({QStringLiteral("Kriterium"), QStringLiteral("Wert"),
-                                             QStringLiteral("Grenze"), QStringLiteral("Ergebnis")});
-    tblKriterien->verticalHeader()->hide();
-    tblKriterien->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tblKriterien->setSelectionMode(QAbstractItemView::NoSelection);
-    tblKriterien->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int c = 1; c < 4; ++c)
-        tblKriterien->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-    tblKriterien->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    tblKriterien = tabelle({QStringLiteral("Kriterium"), QStringLiteral("Wert"),
+                            QStringLiteral("Grenze"), QStringLiteral("Ergebnis")},
+                           0);
+    lblEinzelne = new QLabel;
+    lblEinzelne->setWordWrap(true);
+    lblEinzelne->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    tblPunkte = tabelle({QStringLiteral("Messpunkt/Fläche"), QStringLiteral("Mittel aus"),
+                         QStringLiteral("Mittelwert"), QStringLiteral("Grenzen"),
+                         QStringLiteral("Ergebnis")},
+                        -1);
+    tblPunkte->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    tblPunkte->hide();
 
     lblHinweise = new QLabel;
     lblHinweise->setWordWrap(true);
@@ -143,6 +193,9 @@ Normfenster::Normfenster(Messreihe &reihe, QWidget *parent)
 
     m_chart = new QChart;
     m_chart->legend()->setAlignment(Qt::AlignBottom);
+    QFont legende = m_chart->legend()->font();
+    legende.setPointSizeF(legende.pointSizeF() * 0.85);
+    m_chart->legend()->setFont(legende);
     m_chart->setLocale(QLocale(QLocale::German, QLocale::Germany));
     m_chart->setLocalizeNumbers(true);
     m_chart->setMargins(QMargins(4, 4, 4, 4));
@@ -151,21 +204,27 @@ Normfenster::Normfenster(Messreihe &reihe, QWidget *parent)
     histogramm->setMinimumHeight(200);
 
     cmdSchliessen = new QPushButton(QStringLiteral("Schließen"));
+    // The capability figures beside the button: the height goes to the spots and the
+    // histogram.
     auto *knoepfe = new QHBoxLayout;
-    knoepfe->addStretch();
-    knoepfe->addWidget(cmdSchliessen);
+    knoepfe->addWidget(lblFaehigkeit, 1);
+    knoepfe->addWidget(cmdSchliessen, 0, Qt::AlignBottom);
+    // SSPC-PA 2's spots and areas beside the histogram, as many rows in view as it is high.
+    auto *unten = new QHBoxLayout;
+    unten->addWidget(tblPunkte);
+    unten->addWidget(histogramm, 1);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(eingaben);
     layout->addWidget(lblErgebnis);
     layout->addWidget(tblKriterien);
+    layout->addWidget(lblEinzelne);
     layout->addWidget(lblHinweise);
     layout->addWidget(lblWarnungen);
-    layout->addWidget(lblFaehigkeit);
-    layout->addWidget(histogramm, 1);
+    layout->addLayout(unten, 1);
     layout->addLayout(knoepfe);
     // Room for the histogram, yet whole on a screen of 1024 × 768 with a task bar.
-    resize(760, 660);
+    resize(1000, 680);
 
     m_planer = new QTimer(this);
     m_planer->setSingleShot(true);
@@ -177,6 +236,7 @@ Normfenster::Normfenster(Messreihe &reihe, QWidget *parent)
     connect(txtSoll, &QLineEdit::textEdited, this, [this] { planen(); });
     connect(txtMax, &QLineEdit::textEdited, this, [this] { planen(); });
     connect(txtFlaeche, &QLineEdit::textEdited, this, [this] { planen(); });
+    connect(cboFlaecheEinheit, &QComboBox::currentIndexChanged, this, [this] { planen(); });
     connect(cboStufe, &QComboBox::currentIndexChanged, this, [this] { planen(); });
     connect(spnJePunkt, &QSpinBox::valueChanged, this, [this] { planen(); });
     for (auto signal :
@@ -191,9 +251,11 @@ Normbewertung::Eingaben Normfenster::eingaben() const
     Normbewertung::Eingaben in;
     in.norm = static_cast<Normbewertung::Norm>(cboNorm->currentData().toInt());
     in.soll = zahlAus(txtSoll).value_or(0);
+    in.max = zahlAus(txtMax);
     if (in.norm != Normbewertung::Norm::ImoPspc) {
-        in.max = zahlAus(txtMax);
-        in.flaecheM2 = zahlAus(txtFlaeche);
+        in.flaeche = zahlAus(txtFlaeche);
+        in.flaecheEinheit =
+            static_cast<Normbewertung::Flaecheneinheit>(cboFlaecheEinheit->currentData().toInt());
     }
     if (in.norm == Normbewertung::Norm::Iso19840)
         in.rauheitUm = cboRauheit->currentData().toDouble();
@@ -217,14 +279,17 @@ void Normfenster::normGewechselt()
     const bool iso =
         cboNorm->currentData().toInt() == static_cast<int>(Normbewertung::Norm::Iso19840);
     lblSoll->setText(sspc ? QStringLiteral("Mindestdicke:") : QStringLiteral("NDFT:"));
-    lblMax->setText(sspc ? QStringLiteral("Höchstdicke:") : QStringLiteral("max. DFT:"));
-    txtMax->setPlaceholderText(sspc ? QStringLiteral("keine")
-                                    : QStringLiteral("3 × NDFT (keine Vorgabe)"));
-    const bool mitMax = iso || sspc;
-    lblMax->setVisible(mitMax);
-    txtMax->setVisible(mitMax);
-    lblFlaeche->setVisible(mitMax);
-    txtFlaeche->setVisible(mitMax);
+    // IMO PSPC leaves the maximum to the coating manufacturer.
+    lblMax->setText(sspc  ? QStringLiteral("Höchstdicke:")
+                    : iso ? QStringLiteral("max. DFT:")
+                          : QStringLiteral("Höchstdicke (Hersteller):"));
+    txtMax->setPlaceholderText(sspc  ? QStringLiteral("keine")
+                               : iso ? QStringLiteral("3 × NDFT (keine Vorgabe)")
+                                     : QStringLiteral("keine Vorgabe"));
+    const bool mitFlaeche = iso || sspc;
+    lblFlaeche->setVisible(mitFlaeche);
+    txtFlaeche->setVisible(mitFlaeche);
+    cboFlaecheEinheit->setVisible(mitFlaeche);
     lblRauheit->setVisible(iso);
     cboRauheit->setVisible(iso);
     for (QWidget *w : std::initializer_list<QWidget *>{lblStufe, cboStufe, lblJePunkt, spnJePunkt})
@@ -258,11 +323,11 @@ void Normfenster::aktualisieren()
     }
     // The unit of the values themselves: an import empties the unit text when it ends.
     const QString einheit = Normbewertung::einheit(z);
-    txtSoll->setToolTip(einheit);
-    txtMax->setToolTip(einheit);
 
     m_ergebnis = Normbewertung::bewerten(z, eingaben());
+    markiereFehler(einheit);
     zeigeKriterien();
+    zeigePunkte();
     zeigeHistogramm();
 }
 
@@ -286,28 +351,19 @@ void Normfenster::zeigeKriterien()
     tblKriterien->setRowCount(int(e.kriterien.size()));
     for (int r = 0; r < e.kriterien.size(); ++r) {
         const Normbewertung::Kriterium &k = e.kriterien.at(r);
-        const QStringList texte{k.text, k.wertText, k.grenzeText, erfuelltText(k.erfuellt)};
-        for (int c = 0; c < 4; ++c) {
+        const QStringList texte{k.text, k.wertText, k.grenzeText};
+        for (int c = 0; c < 3; ++c) {
             auto *item = new QTableWidgetItem(texte.at(c));
             if (c == 1 || c == 2)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (c == 3) {
-                item->setForeground(k.erfuellt ? kGruen : kRot);
-                QFont f = item->font();
-                f.setBold(true);
-                item->setFont(f);
-            }
             tblKriterien->setItem(r, c, item);
         }
+        tblKriterien->setItem(r, 3, ergebnisZelle(erfuelltText(k.erfuellt), k.erfuellt));
     }
-    // The table as high as its rows, so the verdict never hides behind a scroll bar.
-    tblKriterien->resizeRowsToContents();
-    int hoehe =
-        tblKriterien->horizontalHeader()->sizeHint().height() + 2 * tblKriterien->frameWidth();
-    for (int r = 0; r < tblKriterien->rowCount(); ++r)
-        hoehe += tblKriterien->rowHeight(r);
-    tblKriterien->setFixedHeight(hoehe + 2);
+    hoeheNachZeilen(tblKriterien);
     tblKriterien->setVisible(!e.kriterien.isEmpty());
+    lblEinzelne->setText(Normbewertung::gruppenZeilen(e).join(QLatin1Char('\n')));
+    lblEinzelne->setVisible(!e.gruppen.isEmpty());
 
     lblHinweise->setText(e.hinweise.join(QLatin1Char('\n')));
     lblHinweise->setVisible(!e.hinweise.isEmpty());
@@ -321,6 +377,58 @@ void Normfenster::zeigeKriterien()
     const QStringList zeilen = Normbewertung::zeilen(e);
     const qsizetype ab = zeilen.indexOf(QString());
     lblFaehigkeit->setText(ab < 0 ? QString() : zeilen.mid(ab + 1).join(QLatin1Char('\n')));
+}
+
+void Normfenster::zeigePunkte()
+{
+    const Normbewertung::Tabelle t = Normbewertung::punkteTabelle(m_ergebnis);
+    tblPunkte->setRowCount(int(t.zeilen.size()));
+    for (int r = 0; r < t.zeilen.size(); ++r) {
+        const QStringList &zeile = t.zeilen.at(r);
+        for (int c = 0; c + 1 < zeile.size(); ++c) {
+            auto *item = new QTableWidgetItem(zeile.at(c));
+            if (c == 2)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            tblPunkte->setItem(r, c, item);
+        }
+        tblPunkte->setItem(r, int(zeile.size()) - 1, ergebnisZelle(zeile.last(), t.erfuellt.at(r)));
+    }
+    tblPunkte->resizeRowsToContents();
+    // As wide as its columns, the histogram takes the rest.
+    int breite = 2 * tblPunkte->frameWidth() + tblPunkte->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < tblPunkte->columnCount(); ++c)
+        breite += tblPunkte->horizontalHeader()->sectionSize(c);
+    tblPunkte->setFixedWidth(breite);
+    tblPunkte->setVisible(!t.zeilen.isEmpty());
+    // Beside the table the histogram is narrow: its legend in a column keeps the names whole.
+    m_chart->legend()->setAlignment(t.zeilen.isEmpty() ? Qt::AlignBottom : Qt::AlignRight);
+    // The first failing spot or area in view.
+    for (int r = 0; r < t.erfuellt.size(); ++r)
+        if (t.erfuellt.at(r) == std::optional<bool>(false)) {
+            tblPunkte->scrollToItem(tblPunkte->item(r, 0), QAbstractItemView::PositionAtTop);
+            break;
+        }
+}
+
+void Normfenster::markiereFehler(const QString &einheit)
+{
+    const QList<Normbewertung::Eingabefehler> fehler =
+        Normbewertung::eingabefehler(m_ergebnis.eingaben, einheit);
+    const auto markieren = [&](QWidget *w, Normbewertung::Feld feld, const QString &tipp) {
+        QStringList texte;
+        for (const Normbewertung::Eingabefehler &f : fehler)
+            if (f.feld == feld)
+                texte << f.text;
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Base,
+                     texte.isEmpty() ? palette().color(QPalette::Base) : QColor(255, 208, 208));
+        w->setPalette(pal);
+        w->setProperty("eingabefehler", !texte.isEmpty());
+        w->setToolTip(texte.isEmpty() ? tipp : texte.join(QLatin1Char('\n')));
+    };
+    markieren(txtSoll, Normbewertung::Feld::Soll, einheit);
+    markieren(txtMax, Normbewertung::Feld::Max, einheit);
+    markieren(txtFlaeche, Normbewertung::Feld::Flaeche, QString());
 }
 
 void Normfenster::zeigeHistogramm()
@@ -383,11 +491,14 @@ void Normfenster::zeigeHistogramm()
     const Normbewertung::Eingaben &in = e.eingaben;
     const bool sspc = in.norm == Normbewertung::Norm::Sspc;
     // The thickness limits mean nothing on a field meter's series.
-    if (Normbewertung::istSchichtdicke(e.einheit) && in.soll > 0) {
+    if (Normbewertung::istSchichtdicke(e.einheit) && in.soll > 0 && std::isfinite(in.soll)) {
         linien.append(
             {sspc ? QStringLiteral("Mindestdicke") : QStringLiteral("NDFT"), in.soll, kGruen});
-        if (in.max)
-            linien.append({sspc ? QStringLiteral("Höchstdicke") : QStringLiteral("max. DFT"),
+        if (in.max && std::isfinite(*in.max))
+            linien.append({sspc ? QStringLiteral("Höchstdicke")
+                           : in.norm == Normbewertung::Norm::ImoPspc
+                               ? QStringLiteral("Höchstschichtdicke")
+                               : QStringLiteral("max. DFT"),
                            *in.max, QColor(120, 0, 160)});
     }
     double xMin = von, xMax = bis;

@@ -31,6 +31,7 @@ public:
     QComboBox *cboStufe = nullptr;
     QSpinBox *spnJePunkt = nullptr;
     QLineEdit *txtFlaeche = nullptr;
+    QComboBox *cboFlaecheEinheit = nullptr;
     QLabel *lblSoll = nullptr;
     QLabel *lblMax = nullptr;
     QLabel *lblRauheit = nullptr;
@@ -40,13 +41,16 @@ public:
     QLabel *lblWarnungen = nullptr;
     QLabel *lblErgebnis = nullptr;
     QTableWidget *tblKriterien = nullptr;
+    // The readings each limit names (ISO 19840, IMO PSPC); every spot and area (SSPC-PA 2).
+    QLabel *lblEinzelne = nullptr;
+    QTableWidget *tblPunkte = nullptr;
     QLabel *lblHinweise = nullptr;
     QLabel *lblFaehigkeit = nullptr;
     QChartView *histogramm = nullptr;
     QPushButton *cmdSchliessen = nullptr;
 
     // The inputs as they stand in the boxes; those the chosen standard does not use are left
-    // out.
+    // out. A number field holding no number gives NaN, which the verdict refuses.
     Normbewertung::Eingaben eingaben() const;
     // The standard chosen here, with its inputs, once the window has been shown; for the
     // reports that print the verdict block. Nothing before.
@@ -64,6 +68,9 @@ protected:
 private:
     void planen();
     void zeigeKriterien();
+    void zeigePunkte();
+    // Inputs out of range: the field marked, its tool tip saying why.
+    void markiereFehler(const QString &einheit);
     void zeigeHistogramm();
     void normGewechselt();
 

@@ -257,38 +257,14 @@ void PdfBericht::blattSetzen(Setzer &s, const QString &titel, const Pruefblatt &
     s.zeile(titel, ueberschrift);
     s.y += s.mm(1);
     s.zeile(b.titel, fett);
-    for (const QString &a : b.angaben)
-        s.zeile(a, text);
-    s.y += s.mm(1.5);
-
-    // The criteria as a table with ruled header; the result column coloured.
-    const double spalten[] = {0, s.breite * 0.44, s.breite * 0.68, s.breite * 0.85};
-    const auto tabellenzeile = [&](const QStringList &zellen, const QFont &font,
-                                   std::optional<bool> ok) {
-        const double zeileY = s.y;
-        for (int c = 0; c < zellen.size() && c < 4; ++c) {
-            s.y = zeileY;
-            const QColor farbe = c == 3 && ok ? (*ok ? QColor(0, 120, 0) : kRot) : kSchwarz;
-            s.zeile(zellen.at(c), c == 3 && ok ? fett : font, spalten[c], farbe);
-        }
-    };
-    tabellenzeile({QStringLiteral("Kriterium"), QStringLiteral("Wert"), QStringLiteral("Grenze"),
-                   QStringLiteral("Ergebnis")},
-                  fett, std::nullopt);
-    if (s.p) {
-        s.p->setPen(QPen(kGrau, s.mm(0.2)));
-        s.p->drawLine(QPointF(0, s.y), QPointF(s.breite, s.y));
-    }
-    s.y += s.mm(0.8);
-    for (qsizetype r = 0; r < b.tabelle.size(); ++r)
-        tabellenzeile(b.tabelle.at(r), text, r < b.erfuellt.size() && b.erfuellt.at(r));
-    s.y += s.mm(1);
-    // Notes and the verdict are long sentences: broken into lines at blanks to the width.
-    const auto absatz = [&](const QString &t, const QFont &font, const QColor &farbe) {
+    // Long lines broken to the width at the separator: notes and the verdict at blanks, the
+    // inputs between their items.
+    const auto absatz = [&](const QString &t, const QFont &font, const QColor &farbe,
+                            const QString &trenner = QStringLiteral(" ")) {
         const QFontMetricsF fm = s.metrik(font);
         QString zeile;
-        for (const QString &wort : t.split(QLatin1Char(' '))) {
-            const QString laenger = zeile.isEmpty() ? wort : zeile + QLatin1Char(' ') + wort;
+        for (const QString &wort : t.split(trenner)) {
+            const QString laenger = zeile.isEmpty() ? wort : zeile + trenner + wort;
             if (!zeile.isEmpty() && fm.horizontalAdvance(laenger) > s.breite) {
                 s.zeile(zeile, font, 0, farbe);
                 zeile = wort;
@@ -298,13 +274,65 @@ void PdfBericht::blattSetzen(Setzer &s, const QString &titel, const Pruefblatt &
         }
         s.zeile(zeile, font, 0, farbe);
     };
+    for (const QString &a : b.angaben)
+        absatz(a, text, kSchwarz, QStringLiteral("   "));
+    s.y += s.mm(1.5);
+
+    // Tables with a ruled header; the last column, the result, coloured (grey: not judged).
+    const auto tabelle = [&](const QList<double> &spalten, const QStringList &kopf,
+                             const QList<QStringList> &zeilen,
+                             const QList<std::optional<bool>> &erfuellt) {
+        const qsizetype letzte = spalten.size() - 1;
+        const auto tabellenzeile = [&](const QStringList &zellen, const QFont &font, bool ergebnis,
+                                       std::optional<bool> ok) {
+            // A row never split by a page break; the cells all on the page of the first.
+            s.platz(s.metrik(font).lineSpacing());
+            const double zeileY = s.y;
+            for (qsizetype c = 0; c < zellen.size() && c <= letzte; ++c) {
+                s.y = zeileY;
+                const bool farbig = ergebnis && c == letzte;
+                const QColor farbe = !farbig ? kSchwarz
+                                     : !ok   ? kGrau
+                                     : *ok   ? QColor(0, 120, 0)
+                                             : kRot;
+                s.zeile(zellen.at(c), farbig && ok ? fett : font, spalten.at(c), farbe);
+            }
+        };
+        tabellenzeile(kopf, fett, false, std::nullopt);
+        if (s.p) {
+            s.p->setPen(QPen(kGrau, s.mm(0.2)));
+            s.p->drawLine(QPointF(0, s.y), QPointF(s.breite, s.y));
+        }
+        s.y += s.mm(0.8);
+        for (qsizetype r = 0; r < zeilen.size(); ++r)
+            tabellenzeile(zeilen.at(r), text, true,
+                          r < erfuellt.size() ? erfuellt.at(r) : std::nullopt);
+        s.y += s.mm(1);
+    };
+    QList<std::optional<bool>> kriterienOk;
+    for (bool ok : b.erfuellt)
+        kriterienOk.append(ok);
+    tabelle({0, s.breite * 0.44, s.breite * 0.68, s.breite * 0.85},
+            {QStringLiteral("Kriterium"), QStringLiteral("Wert"), QStringLiteral("Grenze"),
+             QStringLiteral("Ergebnis")},
+            b.tabelle, kriterienOk);
+    for (const QString &e : b.einzelne)
+        absatz(e, text, kSchwarz);
     for (const QString &h : b.hinweise)
         absatz(h, text, kGrau);
     if (!b.ergebnis.isEmpty())
         absatz(b.ergebnis, schrift(11, true), b.ergebnisOk ? QColor(0, 120, 0) : kRot);
-    if (b.werte.isEmpty())
-        return;
+    if (!b.werte.isEmpty())
+        histogrammSetzen(s, b);
+    if (!b.punkte.isEmpty()) {
+        s.y += s.mm(1);
+        tabelle({0, s.breite * 0.27, s.breite * 0.46, s.breite * 0.62, s.breite * 0.85},
+                b.punkteKopf, b.punkte, b.punkteErfuellt);
+    }
+}
 
+void PdfBericht::histogrammSetzen(Setzer &s, const Pruefblatt &b)
+{
     // The histogram of the judged values, the limits across it.
     const double h = s.breite * 0.36;
     s.platz(h + s.mm(4));

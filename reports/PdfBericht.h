@@ -28,6 +28,7 @@ public:
         QStringList angaben;        // the inputs, one line each
         QList<QStringList> tabelle; // criterion, figure, limit, result
         QList<bool> erfuellt;       // per row of the table
+        QStringList einzelne;       // the readings each limit names, one line each
         QStringList hinweise;       // notes and warnings, as whole lines
         QString ergebnis;           // "Ergebnis: erfüllt"
         bool ergebnisOk = false;
@@ -35,6 +36,11 @@ public:
         QString werteName;
         QString einheit;
         QList<std::pair<QString, double>> linien; // the limits drawn across the histogram
+        // Spots and areas after the histogram: a header and rows of five cells, the last
+        // one the result (per row erfüllt, nicht erfüllt, or nothing: not judged).
+        QStringList punkteKopf;
+        QList<QStringList> punkte;
+        QList<std::optional<bool>> punkteErfuellt;
     };
 
     // A section of its own after the statistics: a heading and its lines. With a record the
@@ -77,6 +83,7 @@ private:
     void lauf(Setzer &s);
     void werteSetzen(Setzer &s);
     void blattSetzen(Setzer &s, const QString &titel, const Pruefblatt &b);
+    void histogrammSetzen(Setzer &s, const Pruefblatt &b);
 
     Exportinhalt m_inhalt;
     Graph *m_linie = nullptr;

@@ -257,7 +257,6 @@ void Messreihe::Messwert_lesen()
         v = text;
     }
     const QString &unit = z.Einheit;
-    const bool thickness = dickeEinheit(unit);
     if (gleich(unit, u"mT") || gleich(unit, u"kA/m")) {
         if (v < 1000) {
             text = Numbers::format(v, 2, z.MesswertText);
@@ -265,7 +264,16 @@ void Messreihe::Messwert_lesen()
             if (v >= 100 && v < 1000)
                 text = Numbers::format(v, 1, z.MesswertText);
         }
-    } else if (thickness || gleich(unit, u"A/cm")) {
+    } else if (gleich(unit, u"mils") || gleich(unit, u"mm")) {
+        // A tenth of a mil is 2.54 µm and a tenth of a millimetre 100 µm: the gauge's second
+        // decimal is kept, a trailing zero of it dropped (2,10 -> 2,1; 13,00 -> 13,0), so a
+        // file's "2,2 mils" reads back as itself.
+        if (v < 100) {
+            text = Numbers::format(v, 2, z.MesswertText);
+            if (z.MesswertText.endsWith(QLatin1Char('0')))
+                z.MesswertText.chop(1);
+        }
+    } else if (gleich(unit, u"µm") || gleich(unit, u"A/cm")) {
         if (v < 100)
             text = Numbers::format(v, 1, z.MesswertText);
     }

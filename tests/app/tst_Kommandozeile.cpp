@@ -1,4 +1,5 @@
 #include "DocumentText.h"
+#include "MesText.h"
 #include "TestHome.h"
 
 #include <QDir>
@@ -138,10 +139,14 @@ void tst_Kommandozeile::helpListsReport()
     QVERIFY(hilfe.contains("--csv <OUT>"));
     QVERIFY(hilfe.contains("--stufe <N>"));
     QVERIFY(hilfe.contains("--je-punkt <N>"));
-    QVERIFY(hilfe.contains("--flaeche <M2>"));
+    QVERIFY(hilfe.contains("--flaeche <FLAECHE>"));
     // German throughout: our options and Qt's own words.
     const QString text = QString::fromUtf8(hilfe);
     QVERIFY2(text.contains(QStringLiteral("Zeigt diese Hilfe und endet.")), qPrintable(text));
+    // What a script reads from the exit status with --norm.
+    QVERIFY2(text.simplified().contains(QStringLiteral("Rückgabe 0: erfüllt, 3: nicht erfüllt, 4: "
+                                                       "keine Bewertung")),
+             qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Optionen:")), qPrintable(text));
     for (const char *englisch : {"Displays", "Usage:", "Options:"})
         QVERIFY2(!text.contains(QLatin1String(englisch)), englisch);
@@ -224,19 +229,57 @@ void tst_Kommandozeile::norm_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("stderrHas");
-    // After the report of the series, the verdict block expected from this file.
+    // After the report of the series, the verdict block expected from this file; without one
+    // the exit status alone says the verdict.
     QTest::addColumn<QString>("block");
+    // 10,0, 25,5 and 8,0 µm.
     const QString fixture = QStringLiteral(QUIRA_SERIES_FIXTURES "/kopf_aus_dialog.mes");
     const QStringList r{"--report", fixture};
     // Twenty readings: enough for every standard to judge, five spots of four or six of three.
     const QStringList r20{"--report", zwanzigWerte()};
+    // The verdict as the exit status: 0 met, 3 not met, 4 no verdict.
     QTest::newRow("iso") << r20 +
                                 QStringList{"--norm", "iso19840", "--soll", "50", "--rauheit", "10"}
-                         << 0 << QString() << QStringLiteral("iso_rauheit_10.txt");
-    QTest::newRow("imo comma") << r + QStringList{"--norm", "imo", "--soll", "9,5"} << 0
-                               << QString() << QStringLiteral("imo_9_5.txt");
+                         << 3 << QString() << QStringLiteral("iso_rauheit_10.txt");
+    QTest::newRow("imo not met, comma") << r + QStringList{"--norm", "imo", "--soll", "9,5"} << 3
+                                        << QString() << QStringLiteral("imo_9_5.txt");
     QTest::newRow("sspc") << r20 + QStringList{"--norm", "sspc", "--soll", "50", "--max", "80"} << 0
                           << QString() << QStringLiteral("sspc.txt");
+    // Neither the level nor the readings a spot are the defaults: four readings make five
+    // spots, one of them below the minimum, which only level 1 fails.
+    QTest::newRow("sspc level and spots")
+        << r20 + QStringList{"--norm", "sspc",    "--soll", "50",         "--max",
+                             "80",     "--stufe", "1",      "--je-punkt", "4"}
+        << 3 << QString() << QStringLiteral("sspc_stufe_1_je_4.txt");
+    // 35 m² asks for 30 readings: a warning, the verdict stands.
+    QTest::newRow("iso area") << r20 + QStringList{"--norm", "iso19840",  "--soll",
+                                                   "50",     "--flaeche", "35"}
+                              << 0 << QString() << QStringLiteral("iso_flaeche_35.txt");
+    QTest::newRow("imo met") << r + QStringList{"--norm", "imo", "--soll", "8"} << 0 << QString()
+                             << QString();
+    // IMO PSPC judges the manufacturer's maximum when one is given.
+    QTest::newRow("imo above the maximum")
+        << r + QStringList{"--norm", "imo", "--soll", "8", "--max", "25,4"} << 3 << QString()
+        << QString();
+    QTest::newRow("imo at the maximum")
+        << r + QStringList{"--norm", "imo", "--soll", "8", "--max", "25,5"} << 0 << QString()
+        << QString();
+    QTest::newRow("iso out of scope")
+        << r + QStringList{"--norm", "iso19840", "--soll", "10", "--rauheit", "10"} << 4
+        << QString() << QString();
+    QTest::newRow("sspc no complete area")
+        << r + QStringList{"--norm", "sspc", "--soll", "10", "--max", "20"} << 4 << QString()
+        << QString();
+    QTest::newRow("iso area 12,5") << r + QStringList{"--norm", "iso19840",  "--soll",
+                                                      "40",     "--flaeche", "12,5"}
+                                   << 3 << QString() << QString();
+    QTest::newRow("sspc area in ft2")
+        << r + QStringList{"--norm", "sspc", "--soll", "10", "--flaeche", "12500ft2"} << 4
+        << QString() << QString();
+    QTest::newRow("largest area") << r + QStringList{"--norm", "iso19840",  "--soll",
+                                                     "40",     "--flaeche", "10000000m2"}
+                                  << 3 << QString() << QString();
+    // 1 and 2 keep their meaning.
     QTest::newRow("unreadable file")
         << QStringList{"--report", m_home.file("fehlt.mes"), "--norm", "imo", "--soll", "10"} << 1
         << QStringLiteral("kann nicht geöffnet werden") << QString();
@@ -248,23 +291,24 @@ void tst_Kommandozeile::norm_data()
                                   << QStringLiteral("\"din\" ist keine bekannte Norm") << QString();
     QTest::newRow("soll no number") << r + QStringList{"--norm", "imo", "--soll", "zehn"} << 2
                                     << QStringLiteral("\"zehn\" ist keine Zahl") << QString();
+    QTest::newRow("soll 0") << r + QStringList{"--norm", "imo", "--soll", "0"} << 2
+                            << QStringLiteral("--soll: Die Sollschichtdicke (NDFT) muss größer "
+                                              "als 0 sein.")
+                            << QString();
+    QTest::newRow("soll beyond any number")
+        << r + QStringList{"--norm", "imo", "--soll", "1" + QString(400, QLatin1Char('0'))} << 2
+        << QStringLiteral("--soll: Die Sollschichtdicke (NDFT) muss größer als 0 sein.")
+        << QString();
+    QTest::newRow("max 0") << r + QStringList{"--norm", "iso19840", "--soll", "40", "--max", "0"}
+                           << 2 << QStringLiteral("--max: Die Höchstschichtdicke muss größer")
+                           << QString();
+    QTest::newRow("imo with max below NDFT")
+        << r + QStringList{"--norm", "imo", "--soll", "9", "--max", "5"} << 2
+        << QStringLiteral("--max: Die Höchstschichtdicke (5,00) ist kleiner als die NDFT (9,00).")
+        << QString();
     QTest::newRow("roughness 5") << r + QStringList{"--norm", "iso19840",  "--soll",
                                                     "10",     "--rauheit", "5"}
                                  << 2 << QStringLiteral("0, 10, 25 oder 40") << QString();
-    // Neither the level nor the readings a spot are the defaults: four readings make five
-    // spots, one of them below the minimum, which only level 1 fails.
-    QTest::newRow("sspc level and spots")
-        << r20 + QStringList{"--norm", "sspc",    "--soll", "50",         "--max",
-                             "80",     "--stufe", "1",      "--je-punkt", "4"}
-        << 0 << QString() << QStringLiteral("sspc_stufe_1_je_4.txt");
-    // 35 m² asks for 30 readings: a warning, the verdict stands.
-    QTest::newRow("iso area") << r20 + QStringList{"--norm", "iso19840",  "--soll",
-                                                   "50",     "--flaeche", "35"}
-                              << 0 << QString() << QStringLiteral("iso_flaeche_35.txt");
-    // Inputs IMO PSPC does not use never block its verdict.
-    QTest::newRow("imo with max below NDFT")
-        << r + QStringList{"--norm", "imo", "--soll", "9", "--max", "5"} << 0 << QString()
-        << QStringLiteral("imo_9_max_5.txt");
     QTest::newRow("level 0") << r + QStringList{"--norm", "sspc", "--soll", "10", "--stufe", "0"}
                              << 2 << QStringLiteral("--stufe: 1, 2, 3, 4 oder 5") << QString();
     QTest::newRow("level 6") << r + QStringList{"--norm", "sspc", "--soll", "10", "--stufe", "6"}
@@ -277,12 +321,31 @@ void tst_Kommandozeile::norm_data()
         << QStringLiteral("nur für sspc") << QString();
     QTest::newRow("2 a spot") << r + QStringList{"--norm", "sspc",       "--soll",
                                                  "10",     "--je-punkt", "2"}
-                              << 2 << QStringLiteral("--je-punkt: eine ganze Zahl von 3 bis 99")
+                              << 2 << QStringLiteral("--je-punkt: eine ganze Zahl von 3 bis 10")
                               << QString();
+    QTest::newRow("11 a spot") << r + QStringList{"--norm", "sspc",       "--soll",
+                                                  "10",     "--je-punkt", "11"}
+                               << 2 << QStringLiteral("--je-punkt: eine ganze Zahl von 3 bis 10")
+                               << QString();
+    const QString flaecheFalsch =
+        QStringLiteral("--flaeche: Die Prüffläche muss größer als 0 und höchstens 10 000 000 m²");
     QTest::newRow("area 0") << r + QStringList{"--norm", "iso19840",  "--soll",
-                                               "10",     "--flaeche", "0"}
-                            << 2 << QStringLiteral("--flaeche: eine Fläche in m² größer als 0")
-                            << QString();
+                                               "40",     "--flaeche", "0"}
+                            << 2 << flaecheFalsch << QString();
+    // Beyond the range of a 64-bit count of readings: refused, never converted.
+    QTest::newRow("area 1e23") << r + QStringList{"--norm",    "iso19840",
+                                                  "--soll",    "40",
+                                                  "--flaeche", "1" + QString(23, QLatin1Char('0'))}
+                               << 2 << flaecheFalsch << QString();
+    QTest::newRow("area just too large")
+        << r + QStringList{"--norm", "sspc", "--soll", "10", "--flaeche", "10000000,1"} << 2
+        << flaecheFalsch << QString();
+    QTest::newRow("area too large in ft2")
+        << r + QStringList{"--norm", "sspc", "--soll", "10", "--flaeche", "107639105ft2"} << 2
+        << flaecheFalsch << QString();
+    QTest::newRow("area in acres")
+        << r + QStringList{"--norm", "sspc", "--soll", "10", "--flaeche", "3acres"} << 2
+        << QStringLiteral("\"3acres\" ist keine Fläche") << QString();
     QTest::newRow("area alone") << r + QStringList{"--flaeche", "10"} << 2
                                 << QStringLiteral("nur mit --norm") << QString();
     QTest::newRow("roughness with sspc")
@@ -298,8 +361,8 @@ void tst_Kommandozeile::norm()
     QFETCH(QString, block);
     QProcess *p = run(args);
     QVERIFY(p);
-    QCOMPARE(p->exitCode(), exitCode);
     const QString err = QString::fromUtf8(p->readAllStandardError());
+    QVERIFY2(p->exitCode() == exitCode, qPrintable(err));
     if (stderrHas.isEmpty())
         QCOMPARE(err, QString());
     else
@@ -308,12 +371,17 @@ void tst_Kommandozeile::norm()
     if (exitCode == 2)
         QVERIFY2(err.contains(QStringLiteral("Aufruf: quira8 --report DATEI.mes")),
                  qPrintable(err));
-    if (exitCode != 0) {
+    if (exitCode == 1 || exitCode == 2) {
         QCOMPARE(out, QByteArray());
         return;
     }
     // The report as without --norm, then the verdict block on the same series.
     const QString bericht = QFileInfo(args.at(1)).baseName() + QStringLiteral(".txt");
+    if (block.isEmpty()) {
+        QVERIFY(out.startsWith(erwartet(bericht)));
+        QVERIFY(out.contains("Bewertung nach"));
+        return;
+    }
     QCOMPARE(zeilen(out), zeilen(erwartet(bericht) + erwartet(block)));
 }
 
@@ -328,7 +396,7 @@ void tst_Kommandozeile::normInPdf()
     const QStringList norm{"--norm", "imo", "--soll", "9"};
     QProcess *p = run(QStringList{"--report", fixture, "--pdf", pdf} + norm);
     QVERIFY(p);
-    QCOMPARE(p->exitCode(), 0);
+    QCOMPARE(p->exitCode(), 3); // not met
     const QString out = QString::fromUtf8(p->readAllStandardOutput());
     QVERIFY2(out.startsWith(QStringLiteral("Bewertung nach IMO PSPC")), qPrintable(out));
     const QString text = DocumentText::pdfPages(pdf).join(QLatin1Char(' ')).simplified();
@@ -343,8 +411,30 @@ void tst_Kommandozeile::normInPdf()
 
     p = run(QStringList{"--report", fixture, "--csv", m_home.file(QStringLiteral("n.csv"))} + norm);
     QVERIFY(p);
-    QCOMPARE(p->exitCode(), 0);
+    QCOMPARE(p->exitCode(), 3);
     QVERIFY(p->readAllStandardOutput().contains("Ergebnis: nicht erf\xC3\xBCllt"));
+
+    // SSPC-PA 2 in mils: every spot and area in the record, the one that fails among them;
+    // (6.3 + 6.37 + 6.5) / 3 = 6.39 is below 80 % of 8.
+    QStringList werte(12, QStringLiteral("9.00"));
+    werte << QStringLiteral("6.30") << QStringLiteral("6.37") << QStringLiteral("6.50");
+    const QString mils = m_home.file(QStringLiteral("mils.mes"));
+    QFile datei(mils);
+    QVERIFY(datei.open(QIODevice::WriteOnly));
+    datei.write(
+        mesMit(QStringLiteral("Werft"), QStringLiteral("Tank"), werte, QStringLiteral("mils")));
+    datei.close();
+    p = run(QStringList{"--report", mils, "--pdf", pdf, "--norm", "sspc", "--soll", "8", "--max",
+                        "12"});
+    QVERIFY(p);
+    QCOMPARE(p->exitCode(), 3);
+    const QString blatt = DocumentText::pdfPages(pdf).join(QLatin1Char(' ')).simplified();
+    for (const char *teil :
+         {"Jeder Messpunkt ≥ 80 % Mindestdicke 6,39 mils ≥ 6,40 mils nicht erfüllt",
+          "Messpunkt/Fläche Mittel aus Mittelwert Grenzen Ergebnis",
+          "Messpunkt 5 Messwerte 13–15 6,39 mils 6,40 … 14,40 mils nicht erfüllt",
+          "Fläche 1 Messpunkte 1–5 8,48 mils 8,00 … 12,00 mils erfüllt", "14 6,37 mils FE"})
+        QVERIFY2(blatt.contains(QString::fromUtf8(teil)), teil);
 }
 
 QTEST_GUILESS_MAIN(tst_Kommandozeile)

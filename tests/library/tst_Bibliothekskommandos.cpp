@@ -531,9 +531,10 @@ void tst_Bibliothekskommandos::berichtWieDatei_data()
         };
         zeile("Bericht") << fixture("kopf_aus_dialog.mes") << QStringList();
         zeile("unit_mm") << fixture("einheit_mm.mes") << QStringList();
+        // Met (exit 0): 10, 25,5 and 8 µm all at or above 8.
         zeile("Norm") << fixture("kopf_aus_dialog.mes")
                       << QStringList{QStringLiteral("--norm"), QStringLiteral("imo"),
-                                     QStringLiteral("--soll"), QStringLiteral("10")};
+                                     QStringLiteral("--soll"), QStringLiteral("8")};
         zeile("CSV") << fixture("kopf_aus_dialog.mes")
                      << QStringList{QStringLiteral("--csv"), QStringLiteral("AUS.csv")};
     }

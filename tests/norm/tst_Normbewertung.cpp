@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using Norm = Normbewertung::Norm;
 using Opt = std::optional<double>;
 
@@ -18,23 +20,22 @@ QList<double> reihe(std::initializer_list<std::pair<int, double>> gruppen)
             w.append(wert);
     return w;
 }
+
 } // namespace
 
-// The verdicts worked out by hand, each limit once at and once just beyond it.
+// The verdict frame: capability, no verdict and why, the text block, sampling, input ranges.
 class tst_Normbewertung : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void kriterien_data();
-    void kriterien();
-    void sspcGruppen();
-    void sspcStufen_data();
-    void sspcStufen();
-    void sspcJePunkt();
     void isoUmfangUndStichprobe_data();
     void isoUmfangUndStichprobe();
     void grenzfiguren_data();
     void grenzfiguren();
+    void grenzenGenau_data();
+    void grenzenGenau();
     void eingabenAndererNormen();
+    void eingabefehler_data();
+    void eingabefehler();
     void faehigkeit_data();
     void faehigkeit();
     void keineBewertung_data();
@@ -43,328 +44,6 @@ private Q_SLOTS:
     void zeilenOhneBewertung();
     void kurznamen();
 };
-
-void tst_Normbewertung::kriterien_data()
-{
-    QTest::addColumn<Norm>("norm");
-    QTest::addColumn<QList<double>>("werte");
-    QTest::addColumn<double>("soll");
-    QTest::addColumn<Opt>("max");
-    QTest::addColumn<double>("rauheit");
-    QTest::addColumn<QList<double>>("figuren");
-    QTest::addColumn<QList<bool>>("erfuellt");
-
-    // ISO 19840, NDFT 100: mean, smallest, share from 80 % to under 100 %, largest.
-    // The band rule is strict: fewer than 20 % of the readings from 80 % to under NDFT.
-    QTest::newRow("iso 10 % in the band")
-        << Norm::Iso19840 << reihe({{9, 110}, {1, 85}}) << 100.0 << Opt() << 0.0
-        << QList<double>{107.5, 85, 10, 110} << QList<bool>{true, true, true, true};
-    QTest::newRow("iso 20 % in the band")
-        << Norm::Iso19840 << reihe({{8, 110}, {2, 85}}) << 100.0 << Opt() << 0.0
-        << QList<double>{105, 85, 20, 110} << QList<bool>{true, true, false, true};
-    QTest::newRow("iso 19 of 100 in the band")
-        << Norm::Iso19840 << reihe({{81, 110}, {19, 85}}) << 100.0 << Opt() << 0.0
-        << QList<double>{105.25, 85, 19, 110} << QList<bool>{true, true, true, true};
-    QTest::newRow("iso 20 of 100 in the band")
-        << Norm::Iso19840 << reihe({{80, 110}, {20, 85}}) << 100.0 << Opt() << 0.0
-        << QList<double>{105, 85, 20, 110} << QList<bool>{true, true, false, true};
-    QTest::newRow("iso 30 % in the band")
-        << Norm::Iso19840 << reihe({{7, 110}, {3, 85}}) << 100.0 << Opt() << 0.0
-        << QList<double>{102.5, 85, 30, 110} << QList<bool>{true, true, false, true};
-    QTest::newRow("iso mean at NDFT")
-        << Norm::Iso19840 << reihe({{9, 101.25}, {1, 88.75}}) << 100.0 << Opt() << 0.0
-        << QList<double>{100, 88.75, 10, 101.25} << QList<bool>{true, true, true, true};
-    QTest::newRow("iso mean below NDFT")
-        << Norm::Iso19840 << reihe({{9, 101.24}, {1, 88.75}}) << 100.0 << Opt() << 0.0
-        << QList<double>{99.991, 88.75, 10, 101.24} << QList<bool>{false, true, true, true};
-    // The lowest NDFT within the scope of the standard.
-    QTest::newRow("iso NDFT 40") << Norm::Iso19840 << reihe({{10, 45}}) << 40.0 << Opt() << 0.0
-                                 << QList<double>{45, 45, 0, 45}
-                                 << QList<bool>{true, true, true, true};
-    // 80 % of NDFT itself is in the band and passes; 100 % is no longer in the band.
-    QTest::newRow("iso reading at 80 %")
-        << Norm::Iso19840 << reihe({{9, 120}, {1, 80}}) << 100.0 << Opt() << 0.0
-        << QList<double>{116, 80, 10, 120} << QList<bool>{true, true, true, true};
-    QTest::newRow("iso reading below 80 %")
-        << Norm::Iso19840 << reihe({{9, 120}, {1, 79.9}}) << 100.0 << Opt() << 0.0
-        << QList<double>{115.99, 79.9, 0, 120} << QList<bool>{true, false, true, true};
-    QTest::newRow("iso readings at NDFT out of the band")
-        << Norm::Iso19840 << reihe({{10, 100}}) << 100.0 << Opt() << 0.0
-        << QList<double>{100, 100, 0, 100} << QList<bool>{true, true, true, true};
-    QTest::newRow("iso at 3 x NDFT")
-        << Norm::Iso19840 << reihe({{9, 100}, {1, 300}}) << 100.0 << Opt() << 0.0
-        << QList<double>{120, 100, 0, 300} << QList<bool>{true, true, true, true};
-    QTest::newRow("iso beyond 3 x NDFT")
-        << Norm::Iso19840 << reihe({{9, 100}, {1, 300.1}}) << 100.0 << Opt() << 0.0
-        << QList<double>{120.01, 100, 0, 300.1} << QList<bool>{true, true, true, false};
-    QTest::newRow("iso at the given max")
-        << Norm::Iso19840 << reihe({{9, 100}, {1, 250}}) << 100.0 << Opt(250) << 0.0
-        << QList<double>{115, 100, 0, 250} << QList<bool>{true, true, true, true};
-    QTest::newRow("iso beyond the given max")
-        << Norm::Iso19840 << reihe({{9, 100}, {1, 250.1}}) << 100.0 << Opt(250) << 0.0
-        << QList<double>{115.01, 100, 0, 250.1} << QList<bool>{true, true, true, false};
-    // The correction comes off every reading before any criterion.
-    QTest::newRow("iso medium profile at NDFT")
-        << Norm::Iso19840 << reihe({{10, 125}}) << 100.0 << Opt() << 25.0
-        << QList<double>{100, 100, 0, 100} << QList<bool>{true, true, true, true};
-    QTest::newRow("iso medium profile below NDFT")
-        << Norm::Iso19840 << reihe({{10, 124.9}}) << 100.0 << Opt() << 25.0
-        << QList<double>{99.9, 99.9, 100, 99.9} << QList<bool>{false, true, false, true};
-    QTest::newRow("iso coarse profile in mils")
-        << Norm::Iso19840 << reihe({{2, 5}}) << 3.0 << Opt() << 40.0
-        << QList<double>{5 - 40 / 25.4, 5 - 40 / 25.4, 0, 5 - 40 / 25.4}
-        << QList<bool>{true, true, true, true};
-
-    // IMO PSPC 90/10, NDFT 100: share at or above NDFT, smallest.
-    QTest::newRow("imo 90 % and one at 90 %")
-        << Norm::ImoPspc << reihe({{9, 100}, {1, 90}}) << 100.0 << Opt() << 0.0
-        << QList<double>{90, 90} << QList<bool>{true, true};
-    QTest::newRow("imo one at 89 %")
-        << Norm::ImoPspc << reihe({{9, 100}, {1, 89}}) << 100.0 << Opt() << 0.0
-        << QList<double>{90, 89} << QList<bool>{true, false};
-    QTest::newRow("imo 80 %") << Norm::ImoPspc << reihe({{8, 100}, {2, 95}}) << 100.0 << Opt()
-                              << 0.0 << QList<double>{80, 95} << QList<bool>{false, true};
-    QTest::newRow("imo 90 % of 20")
-        << Norm::ImoPspc << reihe({{18, 101}, {2, 95}}) << 100.0 << Opt() << 0.0
-        << QList<double>{90, 95} << QList<bool>{true, true};
-    QTest::newRow("imo 85 % of 20")
-        << Norm::ImoPspc << reihe({{17, 101}, {3, 95}}) << 100.0 << Opt() << 0.0
-        << QList<double>{85, 95} << QList<bool>{false, true};
-
-    // SSPC-PA 2, minimum 100, maximum 200: smallest spot, largest spot, smallest area, largest
-    // area.
-    QTest::newRow("sspc spot at 80 %")
-        << Norm::Sspc << (QList<double>{70, 80, 90} + reihe({{12, 110}})) << 100.0 << Opt(200)
-        << 0.0 << QList<double>{80, 110, 104, 104} << QList<bool>{true, true, true, true};
-    QTest::newRow("sspc spot below 80 %")
-        << Norm::Sspc << (QList<double>{70, 80, 89.7} + reihe({{12, 110}})) << 100.0 << Opt(200)
-        << 0.0 << QList<double>{79.9, 110, 103.98, 103.98} << QList<bool>{false, true, true, true};
-    QTest::newRow("sspc spot at 120 %")
-        << Norm::Sspc << reihe({{3, 240}, {12, 150}}) << 100.0 << Opt(200) << 0.0
-        << QList<double>{150, 240, 168, 168} << QList<bool>{true, true, true, true};
-    QTest::newRow("sspc spot beyond 120 %")
-        << Norm::Sspc << reihe({{3, 240.3}, {12, 150}}) << 100.0 << Opt(200) << 0.0
-        << QList<double>{150, 240.3, 168.06, 168.06} << QList<bool>{true, false, true, true};
-    QTest::newRow("sspc area at the minimum")
-        << Norm::Sspc << (QList<double>{70, 80, 90} + reihe({{12, 105}})) << 100.0 << Opt(200)
-        << 0.0 << QList<double>{80, 105, 100, 100} << QList<bool>{true, true, true, true};
-    QTest::newRow("sspc area below the minimum")
-        << Norm::Sspc << reihe({{15, 99.9}}) << 100.0 << Opt(200) << 0.0
-        << QList<double>{99.9, 99.9, 99.9, 99.9} << QList<bool>{true, true, false, true};
-    QTest::newRow("sspc area at the maximum")
-        << Norm::Sspc << reihe({{15, 200}}) << 100.0 << Opt(200) << 0.0
-        << QList<double>{200, 200, 200, 200} << QList<bool>{true, true, true, true};
-    QTest::newRow("sspc area above the maximum")
-        << Norm::Sspc << reihe({{15, 200.3}}) << 100.0 << Opt(200) << 0.0
-        << QList<double>{200.3, 200.3, 200.3, 200.3} << QList<bool>{true, true, true, false};
-    QTest::newRow("sspc without maximum")
-        << Norm::Sspc << reihe({{15, 1000}}) << 100.0 << Opt() << 0.0 << QList<double>{1000, 1000}
-        << QList<bool>{true, true};
-}
-
-// The restriction levels: the spot limits of each level, at and beyond each limit. Minimum
-// 100, maximum 200; 15 readings in 5 spots, one area. Criteria: smallest spot, largest spot
-// (not at level 5), smallest area, largest area.
-void tst_Normbewertung::sspcStufen_data()
-{
-    QTest::addColumn<int>("stufe");
-    QTest::addColumn<QList<double>>("werte");
-    QTest::addColumn<QStringList>("texte");
-    QTest::addColumn<QList<double>>("grenzen");
-    QTest::addColumn<QList<bool>>("erfuellt");
-
-    const QStringList streng{"Jeder Messpunkt ≥ Mindestdicke", "Jeder Messpunkt ≤ Höchstdicke",
-                             "Jede Fläche ≥ Mindestdicke", "Jede Fläche ≤ Höchstdicke"};
-    const QStringList zwei{"Jeder Messpunkt ≥ Mindestdicke", "Jeder Messpunkt ≤ 120 % Höchstdicke",
-                           "Jede Fläche ≥ Mindestdicke", "Jede Fläche ≤ Höchstdicke"};
-    const QStringList vier{"Jeder Messpunkt ≥ 80 % Mindestdicke",
-                           "Jeder Messpunkt ≤ 150 % Höchstdicke", "Jede Fläche ≥ Mindestdicke",
-                           "Jede Fläche ≤ Höchstdicke"};
-    const QStringList fuenf{"Jeder Messpunkt ≥ 80 % Mindestdicke", "Jede Fläche ≥ Mindestdicke",
-                            "Jede Fläche ≤ Höchstdicke"};
-    // One spot of 3 x 100 and four of 3 x 150: area 140.
-    QTest::newRow("1 spot at the minimum")
-        << 1 << reihe({{3, 100}, {12, 150}}) << streng << QList<double>{100, 200, 100, 200}
-        << QList<bool>{true, true, true, true};
-    QTest::newRow("1 spot below the minimum")
-        << 1 << reihe({{3, 99.7}, {12, 150}}) << streng << QList<double>{100, 200, 100, 200}
-        << QList<bool>{false, true, true, true};
-    QTest::newRow("1 spot at the maximum")
-        << 1 << reihe({{3, 200}, {12, 150}}) << streng << QList<double>{100, 200, 100, 200}
-        << QList<bool>{true, true, true, true};
-    QTest::newRow("1 spot above the maximum")
-        << 1 << reihe({{3, 200.3}, {12, 150}}) << streng << QList<double>{100, 200, 100, 200}
-        << QList<bool>{true, false, true, true};
-    QTest::newRow("2 spot below the minimum")
-        << 2 << reihe({{3, 99.7}, {12, 150}}) << zwei << QList<double>{100, 240, 100, 200}
-        << QList<bool>{false, true, true, true};
-    QTest::newRow("2 spot at 120 %")
-        << 2 << reihe({{3, 240}, {12, 150}}) << zwei << QList<double>{100, 240, 100, 200}
-        << QList<bool>{true, true, true, true};
-    QTest::newRow("2 spot beyond 120 %")
-        << 2 << reihe({{3, 240.3}, {12, 150}}) << zwei << QList<double>{100, 240, 100, 200}
-        << QList<bool>{true, false, true, true};
-    QTest::newRow("4 spot at 80 %")
-        << 4 << reihe({{3, 80}, {12, 150}}) << vier << QList<double>{80, 300, 100, 200}
-        << QList<bool>{true, true, true, true};
-    QTest::newRow("4 spot at 150 %")
-        << 4 << reihe({{3, 300}, {12, 100}}) << vier << QList<double>{80, 300, 100, 200}
-        << QList<bool>{true, true, true, true};
-    QTest::newRow("4 spot beyond 150 %")
-        << 4 << reihe({{3, 300.3}, {12, 100}}) << vier << QList<double>{80, 300, 100, 200}
-        << QList<bool>{true, false, true, true};
-    // Level 5: no spot is too thick; the area still is.
-    QTest::newRow("5 spot far above")
-        << 5 << reihe({{3, 500}, {12, 120}}) << fuenf << QList<double>{80, 100, 200}
-        << QList<bool>{true, true, true};
-    QTest::newRow("5 area above the maximum")
-        << 5 << reihe({{3, 500}, {12, 127}}) << fuenf << QList<double>{80, 100, 200}
-        << QList<bool>{true, true, false};
-}
-
-void tst_Normbewertung::sspcStufen()
-{
-    QFETCH(int, stufe);
-    QFETCH(QList<double>, werte);
-    QFETCH(QStringList, texte);
-    QFETCH(QList<double>, grenzen);
-    QFETCH(QList<bool>, erfuellt);
-    Normbewertung::Eingaben in{Norm::Sspc, 100, 200, 0};
-    in.stufe = stufe;
-    const auto e = Normbewertung::bewerten(werte, QStringLiteral("µm"), in, Opt(), Opt());
-    QVERIFY2(e.bewertet, qPrintable(e.grund));
-    QStringList t;
-    QList<double> g;
-    QList<bool> ok;
-    for (const auto &k : e.kriterien) {
-        t << k.text;
-        g << k.grenze;
-        ok << k.erfuellt;
-    }
-    QCOMPARE(t, texte);
-    QCOMPARE(g, grenzen);
-    QCOMPARE(ok, erfuellt);
-    QVERIFY(Normbewertung::zeilen(e).at(1).startsWith(QStringLiteral("Stufe %1   ").arg(stufe)));
-}
-
-// Spots of 4 readings: 20 readings make one area; 19 make none.
-void tst_Normbewertung::sspcJePunkt()
-{
-    Normbewertung::Eingaben in{Norm::Sspc, 100, {}, 0};
-    in.jePunkt = 4;
-    QList<double> w;
-    for (int i = 0; i < 5; ++i)
-        w << 90 << 100 << 110 << 120 + i * 4;
-    const auto e = Normbewertung::bewerten(w, QStringLiteral("µm"), in, Opt(), Opt());
-    QVERIFY2(e.bewertet, qPrintable(e.grund));
-    QCOMPARE(e.messpunkte, (QList<double>{105, 106, 107, 108, 109}));
-    QCOMPARE(e.flaechen, QList<double>{107});
-    QVERIFY(Normbewertung::zeilen(e).at(1).contains(QStringLiteral("4 Messwerte je Messpunkt")));
-
-    const auto kurz = Normbewertung::bewerten(w.mid(0, 19), QStringLiteral("µm"), in, Opt(), Opt());
-    QVERIFY(!kurz.bewertet);
-    QVERIFY2(kurz.grund.contains(QStringLiteral("5 Messpunkten zu je 4 Messwerten (20 Messwerte), "
-                                                "die Messreihe hat 19")),
-             qPrintable(kurz.grund));
-    in.jePunkt = 2;
-    QVERIFY(Normbewertung::bewerten(w, QStringLiteral("µm"), in, Opt(), Opt())
-                .grund.contains(QStringLiteral("mindestens 3 Messwerten, nicht 2")));
-    in.jePunkt = 3;
-    in.stufe = 6;
-    QVERIFY(Normbewertung::bewerten(w, QStringLiteral("µm"), in, Opt(), Opt())
-                .grund.contains(QStringLiteral("Stufen 1 bis 5, nicht 6")));
-}
-
-void tst_Normbewertung::kriterien()
-{
-    QFETCH(Norm, norm);
-    QFETCH(QList<double>, werte);
-    QFETCH(double, soll);
-    QFETCH(Opt, max);
-    QFETCH(double, rauheit);
-    QFETCH(QList<double>, figuren);
-    QFETCH(QList<bool>, erfuellt);
-
-    const QString einheit = QTest::currentDataTag() == QByteArray("iso coarse profile in mils")
-                                ? QStringLiteral("mils")
-                                : QStringLiteral("µm");
-    const auto e =
-        Normbewertung::bewerten(werte, einheit, {norm, soll, max, rauheit}, Opt(), Opt());
-    QVERIFY2(e.bewertet, qPrintable(e.grund));
-    QCOMPARE(e.kriterien.size(), erfuellt.size());
-    bool alle = true;
-    for (qsizetype i = 0; i < erfuellt.size(); ++i) {
-        const auto &k = e.kriterien.at(i);
-        QVERIFY2(qAbs(k.wert - figuren.at(i)) < 1e-9,
-                 qPrintable(QStringLiteral("%1: %2").arg(k.text).arg(k.wert, 0, 'g', 17)));
-        QVERIFY2(k.erfuellt == erfuellt.at(i), qPrintable(k.text));
-        alle = alle && erfuellt.at(i);
-    }
-    QCOMPARE(e.erfuellt, alle);
-}
-
-void tst_Normbewertung::sspcGruppen()
-{
-    // 20 readings: six spots and two readings left over; five spots make the first area,
-    // the sixth an area of its own. The two low readings belong to no spot.
-    QList<double> w;
-    for (int i = 1; i <= 18; ++i)
-        w.append(100 + i);
-    w << 10 << 10;
-    const auto e =
-        Normbewertung::bewerten(w, QStringLiteral("µm"), {Norm::Sspc, 100, 200, 0}, Opt(), Opt());
-    QVERIFY(e.bewertet);
-    QCOMPARE(e.messpunkte, (QList<double>{102, 105, 108, 111, 114, 117}));
-    QCOMPARE(e.flaechen, QList<double>{108});
-    QCOMPARE(e.restPunkte, 1);
-    QVERIFY(e.erfuellt);
-    QCOMPARE(e.hinweise.size(), 2);
-    QVERIFY2(e.hinweise.at(0).contains(
-                 QStringLiteral("Letzter Messpunkt unvollständig (2 von 3 Messwerten, "
-                                "Messwert 19 bis 20)")),
-             qPrintable(e.hinweise.at(0)));
-    QVERIFY2(e.hinweise.at(1).contains(QStringLiteral("Letzte Fläche unvollständig (1 von 5 "
-                                                      "Messpunkten): nicht bewertet")),
-             qPrintable(e.hinweise.at(1)));
-    const QString text = Normbewertung::zeilen(e).join(QLatin1Char('\n'));
-    QVERIFY(text.contains(QStringLiteral("Messpunkte: 6   Flächen: 1 (+1 unvollständig)")));
-    QVERIFY(text.contains(QStringLiteral("Ergebnis: erfüllt (letzte Fläche unvollständig: 1 von 5 "
-                                         "Messpunkten, nicht bewertet)")));
-    QVERIFY(text.contains(QStringLiteral("Hinweis: Letzter Messpunkt unvollständig")));
-
-    // One thin spot in the incomplete area fails nothing: only complete areas are judged.
-    const auto duenn = Normbewertung::bewerten(reihe({{15, 110}, {3, 50}}), QStringLiteral("µm"),
-                                               {Norm::Sspc, 100, 200, 0}, Opt(), Opt());
-    QVERIFY(duenn.bewertet);
-    QVERIFY(duenn.erfuellt);
-    QCOMPARE(duenn.kriterien.first().wert, 110.0);
-    QCOMPARE(duenn.beurteilt.size(), 15);
-    // The same spot in a complete area fails it: the spot below 80 % of the minimum, and the
-    // area's mean (4 × 110 + 50) / 5 below the minimum.
-    const auto voll5 = Normbewertung::bewerten(reihe({{12, 110}, {3, 50}}), QStringLiteral("µm"),
-                                               {Norm::Sspc, 100, 200, 0}, Opt(), Opt());
-    QVERIFY(voll5.bewertet);
-    QCOMPARE(voll5.messpunkte, (QList<double>{110, 110, 110, 110, 50}));
-    QCOMPARE(voll5.flaechen, QList<double>{98});
-    QCOMPARE(voll5.restPunkte, 0);
-    QCOMPARE(voll5.hinweise, QStringList());
-    QCOMPARE(voll5.beurteilt.size(), 15);
-    QList<double> werte;
-    QList<bool> erfuellt;
-    for (const Normbewertung::Kriterium &k : voll5.kriterien) {
-        werte << k.wert;
-        erfuellt << k.erfuellt;
-    }
-    QCOMPARE(werte, (QList<double>{50, 110, 98, 98}));
-    QCOMPARE(erfuellt, (QList<bool>{false, true, false, true}));
-    QVERIFY(!voll5.erfuellt);
-
-    // Complete spots and areas leave no note.
-    const auto voll = Normbewertung::bewerten(w.mid(0, 15), QStringLiteral("µm"),
-                                              {Norm::Sspc, 100, 200, 0}, Opt(), Opt());
-    QVERIFY(voll.hinweise.isEmpty());
-    QCOMPARE(voll.flaechen.size(), 1);
-}
 
 void tst_Normbewertung::faehigkeit_data()
 {
@@ -457,7 +136,7 @@ void tst_Normbewertung::keineBewertung_data()
         << "ISO 19840 gilt nicht für eine Sollschichtdicke unter 40 µm (hier 39,99 µm)." << true;
     QTest::newRow("iso NDFT below 40 µm in mm")
         << Norm::Iso19840 << QList<double>{0.045, 0.045} << "mm" << 0.039
-        << "unter 40 µm (hier 0,04 mm)" << true;
+        << "unter 40 µm (hier 0,039 mm)" << true;
     QTest::newRow("iso NDFT below 40 µm in mils")
         << Norm::Iso19840 << QList<double>{2, 2} << "mils" << 1.5 << "unter 40 µm" << true;
 }
@@ -501,7 +180,11 @@ void tst_Normbewertung::zeilen()
         zeile("Mittelwert ≥ NDFT", "95,00 µm", "≥ 100,0 µm", false),
         zeile("Jeder Messwert ≥ 80 % NDFT", "75,00 µm", "≥ 80,00 µm", false),
         zeile("Messwerte von 80 % bis unter 100 % NDFT", "0,0 % (0 von 10)", "< 20 %", true),
-        zeile("Jeder Wert ≤ 3 × NDFT (keine Vorgabe)", "100,0 µm", "≤ 300,0 µm", true),
+        zeile("Jeder Messwert ≤ 3 × NDFT", "100,0 µm", "≤ 300,0 µm", true),
+        // Less the correction: readings 9 and 10 (75) below 80, none from 80 to under 100.
+        QStringLiteral("Messwerte unter 80 % NDFT (< 80,00 µm): 9, 10"),
+        QStringLiteral("Messwerte von 80 % bis unter 100 % NDFT: keine"),
+        QStringLiteral("Messwerte über 3 × NDFT (> 300,0 µm): keine"),
         QStringLiteral("Hinweis: Alle Messwerte um die Rauheitskorrektur 10,00 µm vermindert."),
         QStringLiteral("Ergebnis: nicht erfüllt"),
         QString(),
@@ -542,22 +225,35 @@ void tst_Normbewertung::isoUmfangUndStichprobe_data()
     QTest::addColumn<Norm>("norm");
     QTest::addColumn<double>("flaeche");
     QTest::addColumn<qint64>("mindestens");
-    QTest::newRow("iso 1 m2") << Norm::Iso19840 << 1.0 << qint64(5);
-    QTest::newRow("iso 1.01 m2") << Norm::Iso19840 << 1.01 << qint64(10);
-    QTest::newRow("iso 3 m2") << Norm::Iso19840 << 3.0 << qint64(10);
-    QTest::newRow("iso 10 m2") << Norm::Iso19840 << 10.0 << qint64(15);
-    QTest::newRow("iso 30 m2") << Norm::Iso19840 << 30.0 << qint64(20);
-    QTest::newRow("iso 30.5 m2") << Norm::Iso19840 << 30.5 << qint64(30);
-    QTest::newRow("iso 100 m2") << Norm::Iso19840 << 100.0 << qint64(30);
-    QTest::newRow("iso 101 m2") << Norm::Iso19840 << 101.0 << qint64(40);
-    QTest::newRow("iso 200 m2") << Norm::Iso19840 << 200.0 << qint64(40);
-    QTest::newRow("iso 250 m2") << Norm::Iso19840 << 250.0 << qint64(50);
-    QTest::newRow("sspc 20 m2") << Norm::Sspc << 20.0 << qint64(30);
-    QTest::newRow("sspc 20.5 m2") << Norm::Sspc << 20.5 << qint64(45);
-    QTest::newRow("sspc 25 m2") << Norm::Sspc << 25.0 << qint64(45);
-    QTest::newRow("sspc 30 m2") << Norm::Sspc << 30.0 << qint64(45);
-    QTest::newRow("sspc 100 m2") << Norm::Sspc << 100.0 << qint64(45);
-    QTest::newRow("sspc 150 m2") << Norm::Sspc << 150.0 << qint64(60);
+    QTest::addColumn<bool>("fuss"); // in ft²
+    QTest::newRow("iso 1 m2") << Norm::Iso19840 << 1.0 << qint64(5) << false;
+    QTest::newRow("iso 1.01 m2") << Norm::Iso19840 << 1.01 << qint64(10) << false;
+    QTest::newRow("iso 3 m2") << Norm::Iso19840 << 3.0 << qint64(10) << false;
+    QTest::newRow("iso 10 m2") << Norm::Iso19840 << 10.0 << qint64(15) << false;
+    QTest::newRow("iso 30 m2") << Norm::Iso19840 << 30.0 << qint64(20) << false;
+    QTest::newRow("iso 30.5 m2") << Norm::Iso19840 << 30.5 << qint64(30) << false;
+    QTest::newRow("iso 100 m2") << Norm::Iso19840 << 100.0 << qint64(30) << false;
+    QTest::newRow("iso 101 m2") << Norm::Iso19840 << 101.0 << qint64(40) << false;
+    QTest::newRow("iso 200 m2") << Norm::Iso19840 << 200.0 << qint64(40) << false;
+    QTest::newRow("iso 250 m2") << Norm::Iso19840 << 250.0 << qint64(50) << false;
+    QTest::newRow("sspc 20 m2") << Norm::Sspc << 20.0 << qint64(30) << false;
+    QTest::newRow("sspc 20.5 m2") << Norm::Sspc << 20.5 << qint64(45) << false;
+    QTest::newRow("sspc 25 m2") << Norm::Sspc << 25.0 << qint64(45) << false;
+    QTest::newRow("sspc 30 m2") << Norm::Sspc << 30.0 << qint64(45) << false;
+    QTest::newRow("sspc 100 m2") << Norm::Sspc << 100.0 << qint64(45) << false;
+    QTest::newRow("sspc 150 m2") << Norm::Sspc << 150.0 << qint64(60) << false;
+    QTest::newRow("iso 10 000 000 m2") << Norm::Iso19840 << 1e7 << qint64(1000020) << false;
+    // US contracts count 100 ft² areas: below 300 ft² one per 100 ft² begun, three up
+    // to 1000 ft², then one more per further 1000 ft² begun (12,500 ft²: 3 + 12 = 15).
+    QTest::newRow("sspc 200 ft2") << Norm::Sspc << 200.0 << qint64(30) << true;
+    QTest::newRow("sspc 101 ft2") << Norm::Sspc << 101.0 << qint64(30) << true;
+    QTest::newRow("sspc 299 ft2") << Norm::Sspc << 299.0 << qint64(45) << true;
+    QTest::newRow("sspc 1000 ft2") << Norm::Sspc << 1000.0 << qint64(45) << true;
+    QTest::newRow("sspc 1001 ft2") << Norm::Sspc << 1001.0 << qint64(60) << true;
+    QTest::newRow("sspc 12500 ft2") << Norm::Sspc << 12500.0 << qint64(225) << true;
+    // ISO 19840 counts in m²: 10.77 ft² = 1.0006 m².
+    QTest::newRow("iso 10.76 ft2") << Norm::Iso19840 << 10.76 << qint64(5) << true;
+    QTest::newRow("iso 10.77 ft2") << Norm::Iso19840 << 10.77 << qint64(10) << true;
 }
 
 void tst_Normbewertung::isoUmfangUndStichprobe()
@@ -565,9 +261,13 @@ void tst_Normbewertung::isoUmfangUndStichprobe()
     QFETCH(Norm, norm);
     QFETCH(double, flaeche);
     QFETCH(qint64, mindestens);
+    QFETCH(bool, fuss);
     Normbewertung::Eingaben in{norm, 100, {}, 0};
-    QCOMPARE(Normbewertung::mindestanzahl(in, flaeche), std::optional<qint64>(mindestens));
-    in.flaecheM2 = flaeche;
+    in.flaecheEinheit =
+        fuss ? Normbewertung::Flaecheneinheit::Ft2 : Normbewertung::Flaecheneinheit::M2;
+    QCOMPARE(Normbewertung::mindestanzahl(in, flaeche, in.flaecheEinheit),
+             std::optional<qint64>(mindestens));
+    in.flaeche = flaeche;
     // Exactly as many readings as asked: no warning; one fewer (for SSPC-PA 2 one area
     // fewer): a warning, the verdict still given.
     const auto genug = Normbewertung::bewerten(QList<double>(mindestens, 110), QStringLiteral("µm"),
@@ -586,7 +286,7 @@ void tst_Normbewertung::isoUmfangUndStichprobe()
     QVERIFY(Normbewertung::zeilen(knapp).contains(QStringLiteral("Warnung: ") +
                                                   knapp.warnungen.first()));
     QVERIFY(Normbewertung::zeilen(knapp).at(1).contains(
-        QStringLiteral("Prüffläche: %1 m²").arg(Numbers::shortest(flaeche))));
+        QStringLiteral("Prüffläche: %1 %2").arg(Numbers::shortest(flaeche), fuss ? "ft²" : "m²")));
 }
 
 // A figure beyond its limit never reads as the limit, and one within never reads beyond it.
@@ -634,12 +334,70 @@ void tst_Normbewertung::grenzfiguren()
     QCOMPARE(e.kriterien.at(kriterium).erfuellt, erfuellt);
 }
 
+// A limit stands as it is, never rounded to the figure's decimals: a figure that fails
+// never reads like its limit. The inputs line gives the thickness limits as entered.
+void tst_Normbewertung::grenzenGenau_data()
+{
+    QTest::addColumn<Norm>("norm");
+    QTest::addColumn<QList<double>>("werte");
+    QTest::addColumn<double>("soll");
+    QTest::addColumn<QString>("einheit");
+    QTest::addColumn<int>("kriterium");
+    QTest::addColumn<QString>("wertUndGrenze");
+    QTest::addColumn<QString>("angaben");
+    // 7 mils = 177.8 µm; 90 % = 160.02.
+    QTest::newRow("imo 160,0 below 160,02")
+        << Norm::ImoPspc << QList<double>{180, 160} << 177.8 << "µm" << 1 << "160,0 µm ≥ 160,02 µm"
+        << "NDFT: 177,8 µm   Höchstschichtdicke: keine Vorgabe";
+    // 80 % of 177.75 = 142.2: 142.19 fails and shows its second decimal; the NDFT as entered.
+    QTest::newRow("iso 142,19 below 142,2")
+        << Norm::Iso19840 << QList<double>{200, 142.19} << 177.75 << "µm" << 1
+        << "142,19 µm ≥ 142,2 µm"
+        << "NDFT: 177,75 µm   max. DFT: 3 × NDFT (keine Vorgabe)   "
+           "Rauheitskorrektur: 0 µm";
+    // 0.9 x 111.12 = 100.008.
+    QTest::newRow("imo 100,0 below 100,008")
+        << Norm::ImoPspc << QList<double>{120, 100} << 111.12 << "µm" << 1
+        << "100,0 µm ≥ 100,008 µm"
+        << "NDFT: 111,12 µm   Höchstschichtdicke: keine Vorgabe";
+    // NDFT 1.575 mils as entered; 80 % = 1.26.
+    QTest::newRow("iso 1,575 mils")
+        << Norm::Iso19840 << QList<double>{1.58, 1.25} << 1.575 << "mils" << 1
+        << "1,25 mils ≥ 1,26 mils"
+        << "NDFT: 1,575 mils   max. DFT: 3 × NDFT (keine Vorgabe)   Rauheitskorrektur: 0 µm";
+    QTest::newRow("imo 11,34 mils at its limit")
+        << Norm::ImoPspc << QList<double>{13, 11.34} << 12.6 << "mils" << 1
+        << "11,34 mils ≥ 11,34 mils"
+        << "NDFT: 12,60 mils   Höchstschichtdicke: keine Vorgabe";
+}
+
+void tst_Normbewertung::grenzenGenau()
+{
+    QFETCH(Norm, norm);
+    QFETCH(QList<double>, werte);
+    QFETCH(double, soll);
+    QFETCH(QString, einheit);
+    QFETCH(int, kriterium);
+    QFETCH(QString, wertUndGrenze);
+    QFETCH(QString, angaben);
+    const auto e = Normbewertung::bewerten(werte, einheit, {norm, soll, {}, 0}, Opt(), Opt());
+    QVERIFY2(e.bewertet, qPrintable(e.grund));
+    const auto &k = e.kriterien.at(kriterium);
+    QCOMPARE(k.wertText + QLatin1Char(' ') + k.grenzeText, wertUndGrenze);
+    QCOMPARE(Normbewertung::angaben(e.eingaben, einheit), angaben);
+    // Figure and limit never read alike when the criterion fails.
+    if (!k.erfuellt)
+        QVERIFY(k.wertText.section(QLatin1Char(' '), 0, 0) !=
+                k.grenzeText.section(QLatin1Char(' '), 1, 1));
+}
+
 // Inputs a standard does not use neither block its verdict nor appear in it.
 void tst_Normbewertung::eingabenAndererNormen()
 {
-    // A maximum below NDFT typed for ISO 19840, then IMO PSPC chosen.
-    Normbewertung::Eingaben in{Norm::ImoPspc, 100, 50, 25};
-    in.flaecheM2 = 500;
+    // A roughness and an area typed for ISO 19840, a level and spot size out of range for
+    // SSPC-PA 2, then IMO PSPC chosen.
+    Normbewertung::Eingaben in{Norm::ImoPspc, 100, {}, 25};
+    in.flaeche = 1e30;
     in.stufe = 9;
     in.jePunkt = 1;
     const auto e =
@@ -647,12 +405,107 @@ void tst_Normbewertung::eingabenAndererNormen()
     QVERIFY2(e.bewertet, qPrintable(e.grund));
     QVERIFY(e.erfuellt);
     QVERIFY(e.warnungen.isEmpty());
-    QCOMPARE(Normbewertung::zeilen(e).at(1), QStringLiteral("NDFT: 100,0 µm"));
+    QCOMPARE(Normbewertung::zeilen(e).at(1),
+             QStringLiteral("NDFT: 100,0 µm   Höchstschichtdicke: keine Vorgabe"));
     QCOMPARE(e.kriterien.at(1).wert, 110.0); // no roughness correction
-    // For ISO 19840 the same maximum blocks it.
+    // ISO 19840 takes no level either, but the area it does.
     in.norm = Norm::Iso19840;
-    QVERIFY(!Normbewertung::bewerten(QList<double>(10, 110), QStringLiteral("µm"), in, Opt(), Opt())
-                 .bewertet);
+    const auto iso =
+        Normbewertung::bewerten(QList<double>(10, 110), QStringLiteral("µm"), in, Opt(), Opt());
+    QVERIFY(!iso.bewertet);
+    QVERIFY(iso.eingabefehler);
+    QCOMPARE(iso.eingabefehler->feld, Normbewertung::Feld::Flaeche);
+}
+
+// Inputs out of range are refused by field, at and just beyond each bound; nothing beyond
+// the range of a count reaches the sampling.
+void tst_Normbewertung::eingabefehler_data()
+{
+    QTest::addColumn<Norm>("norm");
+    QTest::addColumn<double>("soll");
+    QTest::addColumn<Opt>("max");
+    QTest::addColumn<int>("stufe");
+    QTest::addColumn<int>("jePunkt");
+    QTest::addColumn<Opt>("flaeche");
+    QTest::addColumn<bool>("fuss");
+    QTest::addColumn<QList<int>>("felder"); // Normbewertung::Feld of each fault
+    const int soll = int(Normbewertung::Feld::Soll), max = int(Normbewertung::Feld::Max),
+              stufe = int(Normbewertung::Feld::Stufe), punkt = int(Normbewertung::Feld::JePunkt),
+              flaeche = int(Normbewertung::Feld::Flaeche);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("all fine") << Norm::Sspc << 100.0 << Opt(200) << 1 << 10 << Opt(1e7) << false
+                              << QList<int>{};
+    QTest::newRow("NDFT 0") << Norm::Iso19840 << 0.0 << Opt() << 3 << 3 << Opt() << false
+                            << QList<int>{soll};
+    QTest::newRow("NDFT infinite")
+        << Norm::ImoPspc << inf << Opt() << 3 << 3 << Opt() << false << QList<int>{soll};
+    QTest::newRow("NDFT NaN") << Norm::ImoPspc << nan << Opt() << 3 << 3 << Opt() << false
+                              << QList<int>{soll};
+    QTest::newRow("max 0") << Norm::Iso19840 << 100.0 << Opt(0) << 3 << 3 << Opt() << false
+                           << QList<int>{max};
+    QTest::newRow("max NaN") << Norm::Sspc << 100.0 << Opt(nan) << 3 << 3 << Opt() << false
+                             << QList<int>{max};
+    QTest::newRow("max at NDFT") << Norm::ImoPspc << 100.0 << Opt(100) << 3 << 3 << Opt() << false
+                                 << QList<int>{};
+    QTest::newRow("max below NDFT")
+        << Norm::ImoPspc << 100.0 << Opt(99.99) << 3 << 3 << Opt() << false << QList<int>{max};
+    QTest::newRow("level 0") << Norm::Sspc << 100.0 << Opt() << 0 << 3 << Opt() << false
+                             << QList<int>{stufe};
+    QTest::newRow("level 6") << Norm::Sspc << 100.0 << Opt() << 6 << 3 << Opt() << false
+                             << QList<int>{stufe};
+    QTest::newRow("2 a spot") << Norm::Sspc << 100.0 << Opt() << 5 << 2 << Opt() << false
+                              << QList<int>{punkt};
+    QTest::newRow("11 a spot") << Norm::Sspc << 100.0 << Opt() << 3 << 11 << Opt() << false
+                               << QList<int>{punkt};
+    QTest::newRow("level and spot of ISO unchecked")
+        << Norm::Iso19840 << 100.0 << Opt() << 9 << 1 << Opt() << false << QList<int>{};
+    QTest::newRow("area 0") << Norm::Iso19840 << 100.0 << Opt() << 3 << 3 << Opt(0) << false
+                            << QList<int>{flaeche};
+    QTest::newRow("area just above 10 000 000 m2")
+        << Norm::Sspc << 100.0 << Opt() << 3 << 3 << Opt(10000000.01) << false
+        << QList<int>{flaeche};
+    QTest::newRow("area 1e23") << Norm::Iso19840 << 100.0 << Opt() << 3 << 3 << Opt(1e23) << false
+                               << QList<int>{flaeche};
+    QTest::newRow("area 107639104 ft2")
+        << Norm::Sspc << 100.0 << Opt() << 3 << 3 << Opt(107639104) << true << QList<int>{};
+    QTest::newRow("area 107639105 ft2")
+        << Norm::Sspc << 100.0 << Opt() << 3 << 3 << Opt(107639105) << true << QList<int>{flaeche};
+    QTest::newRow("area of IMO unchecked")
+        << Norm::ImoPspc << 100.0 << Opt() << 3 << 3 << Opt(1e23) << false << QList<int>{};
+    QTest::newRow("several") << Norm::Sspc << -1.0 << Opt(-1) << 7 << 20 << Opt(-5) << false
+                             << QList<int>{soll, max, stufe, punkt, flaeche};
+}
+
+void tst_Normbewertung::eingabefehler()
+{
+    QFETCH(Norm, norm);
+    QFETCH(double, soll);
+    QFETCH(Opt, max);
+    QFETCH(int, stufe);
+    QFETCH(int, jePunkt);
+    QFETCH(Opt, flaeche);
+    QFETCH(bool, fuss);
+    QFETCH(QList<int>, felder);
+    Normbewertung::Eingaben in{norm, soll, max, 0};
+    in.stufe = stufe;
+    in.jePunkt = jePunkt;
+    in.flaeche = flaeche;
+    in.flaecheEinheit =
+        fuss ? Normbewertung::Flaecheneinheit::Ft2 : Normbewertung::Flaecheneinheit::M2;
+    const auto e =
+        Normbewertung::bewerten(QList<double>(50, 150), QStringLiteral("µm"), in, Opt(), Opt());
+    QList<int> f;
+    for (const auto &fehler : Normbewertung::eingabefehler(e.eingaben, QStringLiteral("µm")))
+        f << int(fehler.feld);
+    QCOMPARE(f, felder);
+    QCOMPARE(e.bewertet, felder.isEmpty());
+    QCOMPARE(e.eingabefehler.has_value(), !felder.isEmpty());
+    if (!felder.isEmpty())
+        QCOMPARE(int(e.eingabefehler->feld), felder.first());
+    if (flaeche)
+        QCOMPARE(Normbewertung::mindestanzahl(in, *flaeche, in.flaecheEinheit).has_value(),
+                 norm != Norm::ImoPspc && !felder.contains(int(Normbewertung::Feld::Flaeche)));
 }
 
 void tst_Normbewertung::kurznamen()

@@ -5,6 +5,7 @@
 #include "MemoryClipboard.h"
 #include "Messreihe.h"
 #include "Normfenster.h"
+#include "NormfensterUmgebung.h"
 #include "OnlineAnzeige.h"
 #include "OnlineInstrument.h"
 #include "OnlineMessung.h"
@@ -44,49 +45,6 @@ public:
     void hinweiseLeeren() override {}
 };
 
-struct Umgebung {
-    TestHome home;
-    QTemporaryDir dir;
-    Programmzustand z;
-    RecordingShell shell;
-    ScriptedDialogService dialoge;
-    MemoryClipboard clipboard;
-    Messreihe reihe{z, shell, dialoge, clipboard, nullptr};
-    Normfenster fenster{reihe};
-
-    // The series as an evaluation of these value lines leaves it.
-    void werte(const QStringList &zeilen, const QString &tolmin = QString(),
-               const QString &tolmax = QString())
-    {
-        reihe.Reset_Statistic();
-        z.txtTolmin = tolmin;
-        z.txtTolmax = tolmax;
-        QStringList nummeriert;
-        for (int i = 0; i < zeilen.size(); ++i)
-            nummeriert << QStringLiteral("%1:  %2").arg(i + 1).arg(zeilen.at(i));
-        reihe.zeilenAuswerten(nummeriert);
-        reihe.aktualisiereAnzeigen();
-    }
-    QStringList spalte(int c) const
-    {
-        QStringList s;
-        for (int r = 0; r < fenster.tblKriterien->rowCount(); ++r)
-            s << fenster.tblKriterien->item(r, c)->text();
-        return s;
-    }
-};
-
-void speichern(QWidget &w, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("QUIRA_TEST_PNG");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    // The chart lays itself out in the event loop.
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    w.grab().save(QDir(folder).filePath(name));
-}
 } // namespace
 
 class tst_Normfenster : public QObject {
@@ -223,8 +181,17 @@ void tst_Normfenster::standardChangesInputs()
 
     u.fenster.cboNorm->setCurrentIndex(1);
     QTRY_COMPARE(u.fenster.ergebnis().eingaben.norm, Normbewertung::Norm::ImoPspc);
-    QVERIFY(u.fenster.txtMax->isHidden());
+    // IMO PSPC judges the manufacturer's maximum; it has no area.
+    QVERIFY(!u.fenster.txtMax->isHidden());
+    QCOMPARE(u.fenster.lblMax->text(), QStringLiteral("Höchstdicke (Hersteller):"));
+    QVERIFY(u.fenster.txtFlaeche->isHidden());
+    QVERIFY(u.fenster.cboFlaecheEinheit->isHidden());
+    QCOMPARE(u.spalte(0).last(),
+             QStringLiteral("Jeder Messwert ≤ Höchstschichtdicke (Herstellerangabe)"));
+    u.fenster.txtMax->clear();
+    u.fenster.aktualisieren();
     QCOMPARE(u.spalte(0).size(), 2);
+    QCOMPARE(u.fenster.txtMax->placeholderText(), QStringLiteral("keine Vorgabe"));
 
     u.fenster.cboNorm->setCurrentIndex(0);
     u.fenster.cboRauheit->setCurrentIndex(4); // profile unknown
@@ -312,33 +279,35 @@ void tst_Normfenster::sspcLevelAndSpots()
     QVERIFY(u.fenster.ergebnis().erfuellt);
     QCOMPARE(u.spalte(0).at(1), QStringLiteral("Jeder Messpunkt ≤ 150 % Höchstdicke"));
     speichern(u.fenster, QStringLiteral("Normfenster_sspc_stufe.png"));
-    // 3 is the least a spot may have.
+    // 3 to 10 readings a spot.
     u.fenster.spnJePunkt->setValue(2);
     QCOMPARE(u.fenster.spnJePunkt->value(), 3);
+    u.fenster.spnJePunkt->setValue(11);
+    QCOMPARE(u.fenster.spnJePunkt->value(), 10);
 }
 
-// A maximum typed while ISO 19840 was chosen does not block IMO PSPC, which has none.
+// Inputs a standard does not use never block its verdict: an area typed for ISO 19840 does
+// not stop IMO PSPC, which has none.
 void tst_Normfenster::inputsOfOtherStandards()
 {
     Umgebung u;
     u.fenster.show();
     u.werte({"110.0 µm", "120.0 µm", "130.0 µm"}, QStringLiteral("100"));
-    u.fenster.txtMax->setText(QStringLiteral("50"));
+    u.fenster.txtFlaeche->setText(QStringLiteral("0"));
     u.fenster.aktualisieren();
     QVERIFY(!u.fenster.ergebnis().bewertet);
-    QVERIFY(u.fenster.lblErgebnis->text().contains(QStringLiteral("Höchstschichtdicke")));
+    QVERIFY(u.fenster.txtFlaeche->property("eingabefehler").toBool());
     u.fenster.cboNorm->setCurrentIndex(1);
     QTRY_COMPARE(u.fenster.ergebnis().eingaben.norm, Normbewertung::Norm::ImoPspc);
-    QVERIFY(u.fenster.txtMax->isHidden());
     QVERIFY(u.fenster.txtFlaeche->isHidden());
     QVERIFY2(u.fenster.ergebnis().bewertet, qPrintable(u.fenster.lblErgebnis->text()));
     QCOMPARE(u.fenster.lblErgebnis->text(), QStringLiteral("IMO PSPC 90/10, 3 Messwerte: erfüllt"));
-    QVERIFY(!u.fenster.gewaehlt()->max);
+    QVERIFY(!u.fenster.gewaehlt()->flaeche);
     // Without a maximum ISO 19840 names what it checks against.
     u.fenster.cboNorm->setCurrentIndex(0);
-    u.fenster.txtMax->clear();
+    u.fenster.txtFlaeche->clear();
     u.fenster.aktualisieren();
-    QCOMPARE(u.spalte(0).at(3), QStringLiteral("Jeder Wert ≤ 3 × NDFT (keine Vorgabe)"));
+    QCOMPARE(u.spalte(0).at(3), QStringLiteral("Jeder Messwert ≤ 3 × NDFT"));
     QCOMPARE(u.fenster.txtMax->placeholderText(), QStringLiteral("3 × NDFT (keine Vorgabe)"));
 }
 
@@ -357,6 +326,18 @@ void tst_Normfenster::samplingWarning()
                                 "mindestens 10 Messwerte; bewertet sind 3.")),
              qPrintable(u.fenster.lblWarnungen->text()));
     speichern(u.fenster, QStringLiteral("Normfenster_warnung.png"));
+
+    // SSPC-PA 2 in square feet: 250 ft² are three 100 ft² areas, 45 readings.
+    QStringList zeilen(15, QStringLiteral("150.0 µm"));
+    u.werte(zeilen, QStringLiteral("100"));
+    u.fenster.cboNorm->setCurrentIndex(2);
+    u.fenster.txtFlaeche->setText(QStringLiteral("250"));
+    u.fenster.cboFlaecheEinheit->setCurrentIndex(1);
+    QTRY_COMPARE(u.fenster.ergebnis().eingaben.flaecheEinheit, Normbewertung::Flaecheneinheit::Ft2);
+    QVERIFY2(u.fenster.lblWarnungen->text().startsWith(
+                 QStringLiteral("Warnung: Für eine Prüffläche von 250 ft² verlangt SSPC-PA 2 "
+                                "mindestens 45 Messwerte; bewertet sind 15.")),
+             qPrintable(u.fenster.lblWarnungen->text()));
 }
 
 // The histogram shows the values the verdict judged, on an axis within the data and the

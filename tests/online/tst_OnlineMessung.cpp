@@ -355,10 +355,10 @@ void tst_OnlineMessung::readingsOfAMode_data()
         << QStringList{"$s$", "    12.5 µm  FE", "    13.1 µm  FE", "    14.2 µm NFE"}
         << QStringList{"1: 12,5 µm  FE", "2: 13,1 µm  FE", "3: 14,2 µm NFE"};
     // A reading in another thickness unit is converted to the series' unit, with all its
-    // digits: 0.842 mm = 33.1 mils.
+    // digits: 0.842 mm = 33.15 mils.
     QTest::newRow("start signal") << Art::ZentraMaster
                                   << QStringList{"$s$", "   12.5 mils FE", "$s$", "   0.842 mm FE"}
-                                  << QStringList{"1: 12,5 mils  FE", "2: 33,1 mils  FE"};
+                                  << QStringList{"1: 12,5 mils  FE", "2: 33,15 mils  FE"};
     // One field unit a run: a series never mixes them (see otherUnitRefusedOnce).
     QTest::newRow("FL-900 filter limit in mT")
         << Art::FL900 << QStringList{"   0.05 mT", "    0.1 mT", "  250.5 mT"}

@@ -199,12 +199,12 @@ void tst_STMessung::readings_data()
         << false << mal(6, '0', '1', 1234) << QStringList{"1: 123 µm"} << QStringList{"123"};
     QTest::newRow("1234 flag B five times")
         << false << mal(5, '0', '1', 1234) << QStringList{} << QStringList{};
-    QTest::newRow("mm mode") << true << mal(6, '0', '1', 1234) << QStringList{"1: 12,3 mm"}
+    QTest::newRow("mm mode") << true << mal(6, '0', '1', 1234) << QStringList{"1: 12,34 mm"}
                              << QStringList{"12.34"};
     QTest::newRow("87 flag A") << false << mal(6, '1', '0', 87) << QStringList{"1: 8,7 µm"}
                                << QStringList{"8.7"};
     QTest::newRow("flag A mm mode")
-        << true << mal(6, '1', '1', 1234) << QStringList{"1: 12,3 mm"} << QStringList{"12.34"};
+        << true << mal(6, '1', '1', 1234) << QStringList{"1: 12,34 mm"} << QStringList{"12.34"};
     // The probe held on: the value is taken once.
     QTest::newRow("held on") << false << mal(12, '0', '1', 1234) << QStringList{"1: 123 µm"}
                              << QStringList{"123"};

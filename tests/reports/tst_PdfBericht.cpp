@@ -315,6 +315,7 @@ void tst_PdfBericht::inspectionRecordOnTheFirstPage()
                      {QStringLiteral("Kleinster Wert"), QStringLiteral("10,00 µm"),
                       QStringLiteral("≥ 11,00 µm"), QStringLiteral("nicht erfüllt")}};
     blatt.erfuellt = {true, false};
+    blatt.einzelne = {QStringLiteral("Messwerte unter 11,00 µm: 3, 7–9")};
     blatt.hinweise = {QStringLiteral("Warnung: zu wenige Messwerte")};
     blatt.ergebnis = QStringLiteral("Ergebnis: nicht erfüllt");
     for (int i = 0; i < 40; ++i)
@@ -322,6 +323,22 @@ void tst_PdfBericht::inspectionRecordOnTheFirstPage()
     blatt.werteName = QStringLiteral("Messwerte");
     blatt.einheit = QStringLiteral("µm");
     blatt.linien = {{QStringLiteral("Soll"), 12.0}};
+    // Spots and areas after the histogram, as many as there are, over the page break.
+    blatt.punkteKopf = {QStringLiteral("Messpunkt/Fläche"), QStringLiteral("Mittel aus"),
+                        QStringLiteral("Mittelwert"), QStringLiteral("Grenzen"),
+                        QStringLiteral("Ergebnis")};
+    for (int i = 1; i <= 80; ++i) {
+        blatt.punkte.append(
+            {QStringLiteral("Messpunkt %1").arg(i),
+             QStringLiteral("Messwerte %1–%2").arg(3 * i - 2).arg(3 * i),
+             QStringLiteral("12,00 µm"), QStringLiteral("9,60 … 14,40 µm"),
+             i == 80 ? QStringLiteral("nicht erfüllt") : QStringLiteral("erfüllt")});
+        blatt.punkteErfuellt.append(i != 80);
+    }
+    blatt.punkte.append({QStringLiteral("Fläche 17 (unvollständig)"),
+                         QStringLiteral("Messpunkte 81–80"), QStringLiteral("12,00 µm"),
+                         QStringLiteral("12,00 … 12,00 µm"), QStringLiteral("nicht bewertet")});
+    blatt.punkteErfuellt.append(std::nullopt);
     b.setZusatzabschnitte(
         {{QStringLiteral("Bewertung nach Norm"),
           {QStringLiteral("Kopfzeile"), QStringLiteral("Ergebnis: doppelt"), QString(),
@@ -333,22 +350,41 @@ void tst_PdfBericht::inspectionRecordOnTheFirstPage()
     const qsizetype kopf = erste.indexOf(QStringLiteral("Kopfdaten"));
     const qsizetype titel =
         erste.indexOf(QStringLiteral("Bewertung nach Norm Bewertung nach Beispielnorm"));
-    const qsizetype statistik = erste.indexOf(QStringLiteral("Statistik"), titel);
     QVERIFY(kopf >= 0);
     QVERIFY2(titel > kopf, qPrintable(erste));
-    QVERIFY(statistik > titel);
     for (const char *teil :
          {"Soll: 12,00 µm Stufe 2", "Kriterium Wert Grenze Ergebnis",
           "Mittelwert ≥ Soll 13,00 µm ≥ 12,00 µm erfüllt",
           "Kleinster Wert 10,00 µm ≥ 11,00 µm nicht erfüllt", "Warnung: zu wenige Messwerte",
           "Ergebnis: nicht erfüllt", "Messwerte (Anzahl je Klasse) in µm Soll"})
         QVERIFY2(erste.contains(QString::fromUtf8(teil)), teil);
+    // The named readings before the verdict; the spot table after the histogram.
+    QVERIFY(erste.indexOf(QStringLiteral("Messwerte unter 11,00 µm: 3, 7–9")) <
+            erste.indexOf(QStringLiteral("Ergebnis: nicht erfüllt")));
+    const qsizetype punkte =
+        erste.indexOf(QStringLiteral("Messpunkt/Fläche Mittel aus Mittelwert Grenzen Ergebnis"));
+    QVERIFY2(punkte > erste.indexOf(QStringLiteral("Messwerte (Anzahl je Klasse)")),
+             qPrintable(erste));
+    QVERIFY(erste.contains(QStringLiteral("Messpunkt 1 Messwerte 1–3 12,00 µm 9,60 … 14,40 µm "
+                                          "erfüllt")));
     // The round ticks of the histogram, in the decimal comma.
     QVERIFY2(erste.contains(QStringLiteral("10,0")) && erste.contains(QStringLiteral("13,0")),
              qPrintable(erste));
     // The lines before the empty one are the record's; the rest follows the statistics.
     const QString alles = einfach(seiten.join(QLatin1Char(' ')));
     QVERIFY(!alles.contains(QStringLiteral("Ergebnis: doppelt")));
+    // Every row whole on its page, in order, the last one too.
+    for (int i = 2; i <= 80; ++i)
+        QVERIFY2(alles.contains(QStringLiteral("Messpunkt %1 Messwerte %2–%3 12,00 µm")
+                                    .arg(i)
+                                    .arg(3 * i - 2)
+                                    .arg(3 * i)),
+                 qPrintable(QString::number(i)));
+    QVERIFY(alles.contains(QStringLiteral("Messpunkt 80 Messwerte 238–240 12,00 µm 9,60 … 14,40 µm "
+                                          "nicht erfüllt Fläche 17 (unvollständig)")));
+    // The statistics after the whole record.
+    QVERIFY(alles.indexOf(QStringLiteral("Statistik"), alles.indexOf(QStringLiteral("Fläche 17"))) >
+            0);
     QVERIFY(alles.indexOf(QStringLiteral("Prozessleistung Pp: 1,00")) >
             alles.indexOf(QStringLiteral("Standardabweichung:")));
 }

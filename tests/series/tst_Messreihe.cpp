@@ -156,7 +156,7 @@ void tst_Messreihe::parser_data()
     QTest::newRow("huge MM") << " 4: 3333333333333333333333 MM" << 3 << false << none << none
                              << "4: 3333333333333330000000 mm" << 4 << 1;
     QTest::newRow("EinheitMM 0.842 mm")
-        << "1: 0.842 mm" << 0 << true << none << none << "1: 0,8 mm" << 1 << 1;
+        << "1: 0.842 mm" << 0 << true << none << none << "1: 0,84 mm" << 1 << 1;
     QTest::newRow("EinheitMM") << "1: 2.5 mm" << 0 << true << none << none << "1: 2,5 mm" << 1 << 1;
     QTest::newRow("negative thickness")
         << "1: -3.0 µm" << 0 << false << none << none << "1: 0,0 µm" << 1 << 1;
@@ -164,8 +164,39 @@ void tst_Messreihe::parser_data()
         << "1: -3.5 A/cm" << 0 << false << none << none << "1: 3,5 A/cm" << 1 << 1;
     QTest::newRow("negative mT absolute")
         << "1: -25.5 mT" << 0 << false << none << none << "1: 25,50 mT" << 1 << 1;
-    QTest::newRow("mils") << "1: 0.55 mils" << 0 << false << none << none << "1: 0,6 mils" << 1
+    QTest::newRow("mils") << "1: 0.55 mils" << 0 << false << none << none << "1: 0,55 mils" << 1
                           << 1;
+    // Below 100, mils and the millimetres of a series kept in mm keep the gauge's second
+    // decimal (0.1 mil = 2.54 µm, 0.1 mm = 100 µm); a trailing zero of it is dropped, halves
+    // round away from zero. µm and A/cm keep one decimal.
+    QTest::newRow("4.96 mils") << "1: 4.96 mils" << 0 << false << none << none << "1: 4,96 mils"
+                               << 1 << 1;
+    QTest::newRow("11.34 mils") << "1:   11.34 mils FE" << 0 << false << none << none
+                                << "1: 11,34 mils  FE" << 1 << 1;
+    QTest::newRow("2.1 mils") << "1: 2.10 mils" << 0 << false << none << none << "1: 2,1 mils" << 1
+                              << 1;
+    QTest::newRow("13 mils") << "1: 13 mils" << 0 << false << none << none << "1: 13,0 mils" << 1
+                             << 1;
+    QTest::newRow("2.155 mils half up")
+        << "1: 2.155 mils" << 0 << false << none << none << "1: 2,16 mils" << 1 << 1;
+    QTest::newRow("99.996 mils") << "1: 99.996 mils" << 0 << false << none << none
+                                 << "1: 100,0 mils" << 1 << 1;
+    QTest::newRow("mils from 100 unformatted")
+        << "1: 100.125 mils" << 0 << false << none << none << "1: 100,125 mils" << 1 << 1;
+    QTest::newRow("0 mils") << "1: 0.00 mils" << 0 << false << none << none << "1: 0,0 mils" << 1
+                            << 1;
+    QTest::newRow("EinheitMM 12.34 mm")
+        << "1: 12.34 mm" << 0 << true << none << none << "1: 12,34 mm" << 1 << 1;
+    QTest::newRow("EinheitMM 0.35 mm")
+        << "1: 0.35 mm" << 0 << true << none << none << "1: 0,35 mm" << 1 << 1;
+    QTest::newRow("µm keeps one decimal")
+        << "1: 4.96 µm" << 0 << false << none << none << "1: 5,0 µm" << 1 << 1;
+    QTest::newRow("A/cm keeps one decimal")
+        << "1: 4.96 A/cm" << 0 << false << none << none << "1: 5,0 A/cm" << 1 << 1;
+    // The mark is judged on the reading as kept: 4,96 is below 5.
+    QTest::newRow("mils mark on two decimals")
+        << "1: 4.96 mils" << 0 << false << QStringLiteral("5") << none << "1: 4,96 mils     <" << 1
+        << 1;
     QTest::newRow("µm from 100 unformatted")
         << "1: 150.25 µm" << 0 << false << none << none << "1: 150,25 µm" << 1 << 1;
     QTest::newRow("mT 250.5") << "1: 250.5 mT" << 0 << false << none << none << "1: 250,5 mT" << 1
@@ -535,6 +566,10 @@ void tst_Messreihe::reevaluationKeepsSeries_data()
     QTest::newRow("long value with tag")
         << "1: 12345.1234567 µm NFE\r\n2: 5 µm NFE"
         << "" << QStringList{"1: 12345,1234567 µm NFE", "2: 5,0 µm NFE"};
+    // Mils with their second decimal, and a file's one-decimal entry, read back as themselves.
+    QTest::newRow("mils two decimals")
+        << "1: 4,96 mils FE\r\n2: 2,2 mils\r\n3: 11,34 mils"
+        << "11,3" << QStringList{"1: 4,96 mils  FE", "2: 2,2 mils", "3: 11,34 mils     >"};
 }
 
 void tst_Messreihe::reevaluationKeepsSeries()
@@ -678,12 +713,17 @@ void tst_Messreihe::mixedUnits_data()
     // The gauge: mils and then mm, counted as 800 mils before.
     QTest::newRow("µm and mm into mils")
         << "1: 12.5 mils FE\r\n2: 254 µm\r\n3: 0.842 mm FE" << false
-        << QStringList{"1: 12,5 mils  FE", "2: 10,0 mils", "3: 33,1 mils  FE"}
-        << "Max:      33,10 mils\r\n"
+        << QStringList{"1: 12,5 mils  FE", "2: 10,0 mils", "3: 33,15 mils  FE"}
+        << "Max:      33,15 mils\r\n"
+        << "";
+    // 9.0 µm is 0.354 mils: two decimals in a mils series.
+    QTest::newRow("µm into mils, two decimals")
+        << "1: 4.96 mils\r\n2: 9.0 µm" << false << QStringList{"1: 4,96 mils", "2: 0,35 mils"}
+        << "Max:      4,96 mils\r\n"
         << "";
     QTest::newRow("EinheitMM: µm and mils into mm")
         << "1: 2.5 mm\r\n2: 1200 µm\r\n3: 100 mils" << true
-        << QStringList{"1: 2,5 mm", "2: 1,2 mm", "3: 2,5 mm"} << "Max:      2,50 mm\r\n"
+        << QStringList{"1: 2,5 mm", "2: 1,2 mm", "3: 2,54 mm"} << "Max:      2,54 mm\r\n"
         << "";
     // Beyond any number once converted: no value, and no message.
     QTest::newRow("mm beyond any number in µm")

@@ -93,8 +93,8 @@ void tst_Datentransfer::importe_data()
         << &Datentransfer::mnuMaster_Click << Art::ZentraMaster << QStringList() << Taste::Sofort
         << "38400,n,8,1" << QByteArray("$lima0i$\r\n")
         << QStringList{anfrage, Datentransfer::kHinweisWarten} << QList<int>{7, 7} << false
-        << QStringList{"1: 2,2 mils  FE", "2: 2,3 mils  FE", "3: 2,1 mils NFE", "4: 2,3 mils  FE",
-                       "5: 2,2 mils  FE"};
+        << QStringList{"1: 2,15 mils  FE", "2: 2,31 mils  FE", "3: 2,08 mils NFE",
+                       "4: 2,27 mils  FE", "5: 2,19 mils  FE"};
     QTest::newRow("&3 NILO-GAUGE cable")
         << &Datentransfer::mnuNilo_Cable_Click << Art::NiloKabel << QStringList() << Taste::Keine
         << "9600,n,8,1" << Datentransfer::kWeckruf.repeated(3) << QStringList{automatik}
@@ -117,7 +117,7 @@ void tst_Datentransfer::importe_data()
     QTest::newRow("&7 VRX-ST II keeps mm")
         << &Datentransfer::mnuVRX_2_Click << Art::VrxST2 << QStringList() << Taste::Keine
         << "9600,n,8,1" << QByteArray("T4") + schluss << QStringList{automatik} << QList<int>{7}
-        << true << QStringList{"1: 4,3 mm", "2: 4,3 mm", "3: 4,0 mm", "4: 4,1 mm"};
+        << true << QStringList{"1: 4,25 mm", "2: 4,31 mm", "3: 3,98 mm", "4: 4,12 mm"};
     QTest::newRow("&6 with the VRX-ST II's readings: mm become µm")
         << &Datentransfer::mnuZentraST_Click << Art::ZentraST << zeilenVon(Art::VrxST2)
         << Taste::Keine << "9600,n,8,1" << QByteArray("T4") + schluss << QStringList{automatik}
