@@ -149,10 +149,10 @@ QVariant BibliotheksModell::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     static const QStringList titel = {
-        QStringLiteral("Gespeichert"), QStringLiteral("Messdatum"), QStringLiteral("Kunde"),
-        QStringLiteral("Titel"),       QStringLiteral("Los-Nr."),   QStringLiteral("Prüfer"),
-        QStringLiteral("Anzahl"),      QStringLiteral("Einheit"),   QStringLiteral("Mittelwert"),
-        QStringLiteral("Min."),        QStringLiteral("Max."),      QStringLiteral("Bewertung"),
+        QStringLiteral("Gespeichert"), QStringLiteral("Gemessen"), QStringLiteral("Kunde"),
+        QStringLiteral("Titel"),       QStringLiteral("Los-Nr."),  QStringLiteral("Prüfer"),
+        QStringLiteral("Anzahl"),      QStringLiteral("Einheit"),  QStringLiteral("Mittel"),
+        QStringLiteral("Min."),        QStringLiteral("Max."),     QStringLiteral("Bewertung"),
         QStringLiteral("Herkunft")};
     return titel.value(section);
 }

@@ -181,8 +181,9 @@ void Bibliotheksfenster::spaltenEinpassen()
     for (int i = 0; i < M::SpaltenAnzahl; ++i)
         summe += breiten[i] = m_spalten[i].breite;
     // What is too much comes first from customer and title (down to 16 characters), then
-    // from the inspector and the verdict, then from customer and title again; what is left
-    // over goes to customer and title. Each group gives in proportion to what it can.
+    // from the inspector, the verdict, the origin and the time stored, then from customer and
+    // title again; what is left over goes to customer and title. Each group gives in
+    // proportion to what it can.
     const int zeichen = m_tabelle->fontMetrics().averageCharWidth();
     const auto abgeben = [&](std::initializer_list<int> spalten, int bis) {
         int kann = 0;
@@ -201,7 +202,7 @@ void Bibliotheksfenster::spaltenEinpassen()
         summe -= zuviel - rest;
     };
     abgeben({M::Kunde, M::Titel}, 16 * zeichen);
-    abgeben({M::Urteil, M::Pruefer, M::Herkunft}, 0);
+    abgeben({M::Urteil, M::Pruefer, M::Herkunft, M::Datum}, 0);
     abgeben({M::Kunde, M::Titel}, 0);
     if (summe < platz) {
         const int mehr = platz - summe;

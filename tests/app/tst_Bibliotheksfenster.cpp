@@ -394,7 +394,7 @@ void tst_Bibliotheksfenster::messdatum()
     QCOMPARE(a.zeilen(), 2);
     const BibliotheksModell &m = a.fenster().modell();
     QCOMPARE(m.headerData(BibliotheksModell::Messdatum, Qt::Horizontal, Qt::DisplayRole).toString(),
-             QStringLiteral("Messdatum"));
+             QStringLiteral("Gemessen"));
     QCOMPARE(m.data(m.index(0, BibliotheksModell::Messdatum), Qt::DisplayRole).toString(),
              QStringLiteral("07.05.2019"));
     QCOMPARE(m.data(m.index(1, BibliotheksModell::Messdatum), Qt::DisplayRole).toString(),

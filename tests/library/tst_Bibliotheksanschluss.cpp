@@ -291,9 +291,9 @@ void tst_Bibliotheksanschluss::journalNachVollemDatentraeger()
     QSqlQuery q(QSqlDatabase::database(a.bib.verbindung()));
     QVERIFY(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
     QVERIFY(q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(q.value(0).toInt())));
-    for (int i = 0; i < 2000 && a.dialoge.calls.isEmpty(); ++i)
+    for (int i = 0; i < 2000 && a.laufhinweise.isEmpty(); ++i)
         a.messwert(QStringLiteral("%1.5 µm FE").arg(10 + i % 50));
-    QCOMPARE(a.dialoge.calls.size(), 1);
+    QCOMPARE(a.laufhinweise.size(), 1);
     QVERIFY(a.bib.journalEintraege(id).size() < a.z.StatAnzahl);
     for (int i = 0; i < 5; ++i)
         a.messwert(QStringLiteral("20.5 µm FE"));
@@ -304,7 +304,9 @@ void tst_Bibliotheksanschluss::journalNachVollemDatentraeger()
     // From then on each reading is written as it comes.
     a.messwert(QStringLiteral("31.5 µm FE"));
     QCOMPARE(a.bib.journalEintraege(id), a.z.stat1Mess);
-    QCOMPARE(a.dialoge.calls.size(), 1);
+    // Told once; no box halts the run.
+    QCOMPARE(a.laufhinweise.size(), 1);
+    QVERIFY(a.dialoge.calls.isEmpty());
 }
 
 void tst_Bibliotheksanschluss::wiederherstellen_data()

@@ -134,9 +134,9 @@ QStringList eintraegeVon(Lauf lauf)
                        "5: 13,4 µm  FE"},
                       QStringLiteral("µm  FE"));
     case Lauf::ZentraMaster:
-        // 0.842 mm in mils.
+        // 0.842 mm in mils: 842 / 25.4 = 33.1496.
         return lauter({"1: 12,5 mils  FE", "2: 11,8 mils  FE", "3: 13,0 mils NFE",
-                       "4: 33,1 mils  FE", "5: 12,2 mils  FE"},
+                       "4: 33,15 mils  FE", "5: 12,2 mils  FE"},
                       QStringLiteral("mils  FE"));
     case Lauf::NiloGauge:
         return lauter({"1: 25,4 µm  FE", "2: 26,1 µm  FE", "3: 24,8 µm  FE", "4: 25,0 µm  FE"},
